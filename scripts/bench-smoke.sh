@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Builds the benchmarks as they ship (Release, no sanitizers) and runs each one once with a tiny
-# time budget, so none of them rots. The figures it prints are not measurements.
+# Builds the application's Release configuration with GCC, tests and benchmarks both on (the
+# layers shared, as the suites link them), runs the whole suite there, where the optimiser and a
+# plain allocator show faults the sanitized build hides, then runs each benchmark once with a tiny
+# time budget, so that no configuration rots. The figures it prints are not measurements.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-build="$root/build/bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BUILD_TESTS=OFF \
-  -DKORVALA_BUILD_BENCH=ON
-cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 1536)"
+build="$root/build/both"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BUILD_TESTS=ON \
+  -DKORVALA_BUILD_BENCH=ON -DKORVALA_SUITE_COMPILE_JOBS="$("$root/scripts/build-jobs.sh" 2560)"
+"$root/scripts/build.sh" "$build" 1536
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
-export KORVALA_BENCH_SMOKE=1
 status=0
+# Without the sanitizers a suite holds far less than the test command's 1.75 GB.
+(cd "$build" && ctest --output-on-failure -j "$("$root/scripts/build-jobs.sh" 1024)" --timeout 600) || status=1
+export KORVALA_BENCH_SMOKE=1
 for bench in "$build"/bench/bench_*; do
   [ -x "$bench" ] && [ -f "$bench" ] || continue
   name="$(basename "$bench")"

@@ -40,7 +40,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAL
 targets=(korvalaos app)
 [ "$standin" = 1 ] && targets+=(korvala-cloud-standin)
 [ "$((receipt_standin + label_standin))" -gt 0 ] && targets+=(korvala-printer-standin)
-cmake --build "$build" --target "${targets[@]}"
+# As many compile jobs as the free memory holds (GCC with debug information: up to two gigabytes
+# a batch), and once more with half as many if the kernel killed a compiler all the same.
+"$root/scripts/build.sh" "$build" 2048 --target "${targets[@]}"
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/korvala-standin"
 mkdir -p "$data"

@@ -14,7 +14,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALA_SANITIZ
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVALA_BUILD_TESTS=ON -DKORVALA_BUILD_BENCH=OFF \
   -DKORVALA_SUITE_COMPILE_JOBS="$("$root/scripts/build-jobs.sh" 1792)"
-cmake --build "$build" -j "$("$root/scripts/build-jobs.sh" 1536)"
+"$root/scripts/build.sh" "$build" 1536
 export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
 # The sanitizers' reading of a shared library's thread-local blocks (GCC 12) now and then takes a

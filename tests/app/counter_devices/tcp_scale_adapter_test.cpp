@@ -14,7 +14,7 @@ using testing::connectAndWait;
 using testing::FakeScale;
 using testing::ScaleEventLog;
 
-TcpScaleAdapter::Settings settingsFor(const FakeScale& scale, QString defaultUnit = QStringLiteral("kg")) {
+TcpScaleAdapter::Settings adapterSettingsFor(const FakeScale& scale, QString defaultUnit = QStringLiteral("kg")) {
     return {QStringLiteral("127.0.0.1"), scale.port(), std::move(defaultUnit)};
 }
 
@@ -23,7 +23,7 @@ TEST(TcpScaleAdapterTest, LinesSplitAcrossPacketsAndCrLfFramesAreNumbered) {
     scale.setClosesAfterScript(false);
     ASSERT_TRUE(scale.listen());
     ManualClock clock;
-    TcpScaleAdapter adapter(settingsFor(scale), clock);
+    TcpScaleAdapter adapter(adapterSettingsFor(scale), clock);
     ScaleEventLog log(adapter);
     EXPECT_EQ(connectAndWait(adapter), std::nullopt);
     ASSERT_TRUE(log.waitFor(8));
@@ -39,7 +39,7 @@ TEST(TcpScaleAdapterTest, BadUtf8IsReplacedAndTheLineStillWeighs) {
     FakeScale scale({"ST,\xFF\xFE,0.500kg\n", "0.501kg\n"});
     scale.setClosesAfterScript(false);
     ASSERT_TRUE(scale.listen());
-    TcpScaleAdapter adapter(settingsFor(scale), SystemClock::instance());
+    TcpScaleAdapter adapter(adapterSettingsFor(scale), SystemClock::instance());
     ScaleEventLog log(adapter);
     ASSERT_EQ(connectAndWait(adapter), std::nullopt);
     ASSERT_TRUE(log.waitFor(4));
@@ -65,7 +65,7 @@ TEST(TcpScaleAdapterTest, ARefusedConnectionNamesHostAndPort) {
 TEST(TcpScaleAdapterTest, AClosedConnectionIsReportedAndAReconnectContinuesTheSequence) {
     FakeScale scale({"1.000kg\n", "1.001kg"});
     ASSERT_TRUE(scale.listen());
-    TcpScaleAdapter adapter(settingsFor(scale), SystemClock::instance());
+    TcpScaleAdapter adapter(adapterSettingsFor(scale), SystemClock::instance());
     ScaleEventLog log(adapter);
     ASSERT_EQ(connectAndWait(adapter), std::nullopt);
     const QString closedText = QStringLiteral("SCALE_READ_FAILED: Terazi bağlantısı kapandı.");
@@ -84,7 +84,7 @@ TEST(TcpScaleAdapterTest, ConnectTwiceKeepsOneConnectionAndDisposeEndsTheChannel
     FakeScale scale({"1.000kg\n"});
     scale.setClosesAfterScript(false);
     ASSERT_TRUE(scale.listen());
-    TcpScaleAdapter adapter(settingsFor(scale), SystemClock::instance());
+    TcpScaleAdapter adapter(adapterSettingsFor(scale), SystemClock::instance());
     ScaleEventLog log(adapter);
     ASSERT_EQ(connectAndWait(adapter), std::nullopt);
     ASSERT_EQ(connectAndWait(adapter), std::nullopt);

@@ -42,7 +42,7 @@ PosHeader* shownHeader(DayDriver& app) {
     return header;
 }
 
-void typeInto(QLineEdit* edit, const QString& text) {
+void stepsTypeInto(QLineEdit* edit, const QString& text) {
     EXPECT_NE(edit, nullptr);
     if (!edit) return;
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -112,7 +112,7 @@ bool hubFindsNothingFor(DayDriver& app, const QString& query) {
     QWidget* hub = openHub(app);
     if (!hub) return false;
     auto* search = hub->findChild<QLineEdit*>(QStringLiteral("settingsSearch"));
-    typeInto(search, query);
+    stepsTypeInto(search, query);
     const bool isEmpty = QTest::qWaitFor([&] {
         QWidget* panel = hub->findChild<QWidget*>(QStringLiteral("settingsEmptySearch"));
         return panel && panel->isVisible();
@@ -135,8 +135,8 @@ std::optional<QString> addUserThroughPage(DayDriver& app, const DayUser& user) {
     auto* dialog = app.awaitDialog<AddUserDialog>();
     if (!dialog) return std::nullopt;
     const UserFormWidgets& fields = dialog->widgets();
-    typeInto(fields.name, user.name);
-    typeInto(fields.email, user.email);
+    stepsTypeInto(fields.name, user.name);
+    stepsTypeInto(fields.email, user.email);
     // The role list by keyboard, down to the role asked for, or up when it is above.
     fields.role->setFocus();
     for (int presses = 0; presses < 8 && fields.role->currentText() != user.roleLabel; ++presses) {
@@ -146,8 +146,8 @@ std::optional<QString> addUserThroughPage(DayDriver& app, const DayUser& user) {
         QTest::keyClick(fields.role, Qt::Key_Up);
     }
     EXPECT_EQ(fields.role->currentText(), user.roleLabel);
-    typeInto(fields.username, user.username);
-    typeInto(fields.password, user.password);
+    stepsTypeInto(fields.username, user.username);
+    stepsTypeInto(fields.password, user.password);
     app.shotWithDialog(QStringLiteral("81_add_user"));
     const QPointer<AddUserDialog> open(dialog);
     QTest::mouseClick(dialog->footer()->confirmButton(), Qt::LeftButton);

@@ -5,8 +5,10 @@
 #include "config/theme/theme_providers.h"
 #include "panel_fixture.h"
 #include "presentation/pages/end_of_day_page.h"
+#include "presentation/widgets/painted_box.h"
 #include "support/dialog_picture.h"
 #include "support/test_paths.h"
+#include "support/theme_switch.h"
 
 namespace korvala::testing {
 namespace {
@@ -137,6 +139,32 @@ TEST_P(CashScreens, ThePanelItsSheetAndDialogsInEachState) {
             endOfDayReportProvider.invalidate(container(), day());
         }
     }
+}
+
+// A change of theme reaches every widget in one pass: the panel's rows and expense lines, drawn in
+// the old colours, must outlive that pass and show the new colours once it is over.
+TEST_P(CashScreens, EachThemeSwitchWithThePanelOpenKeepsEveryWidgetItPassesOver) {
+    signIn(userWith(UserRole::admin));
+    seedDay();
+    EndOfDayPage& host = openHost(QSize(1280, 720));
+    EndOfDayCashPanel& panel = *host.cashPanel();
+    panel.expenses()->toggleButton()->click();
+    settle();
+    ASSERT_FALSE(panel.findChildren<PaintedLine*>(QStringLiteral("cashRow")).isEmpty());
+    ASSERT_FALSE(panel.findChildren<QWidget*>(QStringLiteral("expenseRow")).isEmpty());
+    for (const ThemeSwitch& step : themeSwitches()) {
+        EXPECT_EQ(widgetsDeletedBy([&] { step.apply(container(), *root_); }).join(QStringLiteral(", ")).toStdString(), "")
+            << step.name;
+        settle();
+        const PosColorPalette& colors = posColors(&panel);
+        for (const PaintedLine* row : panel.findChildren<PaintedLine*>(QStringLiteral("cashRow"))) {
+            ASSERT_EQ(row->cells().size(), 3U);
+            const QColor label = row->cells()[1].color;
+            EXPECT_TRUE(label == colors.textPrimary || label == colors.textSecondary) << step.name << " " << label.name().toStdString();
+        }
+        EXPECT_EQ(panel.findChildren<QWidget*>(QStringLiteral("expenseRow")).size(), 2) << step.name;
+    }
+    qunsetenv("KORVALA_THEME");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CashScreens, ::testing::Values(ListBackend::legacy), listBackendName);

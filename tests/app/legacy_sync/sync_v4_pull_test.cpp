@@ -18,7 +18,7 @@ std::int64_t cursorOf(Device& device) {
     return rows.empty() ? -1 : rows.front().int64Or(QStringLiteral("cursor"), -1);
 }
 
-Json change(const QString& type, const QString& id, const Json& payload, const QString& operation = QStringLiteral("UPSERT")) {
+Json pullChange(const QString& type, const QString& id, const Json& payload, const QString& operation = QStringLiteral("UPSERT")) {
     return Json{{"entity_type", toStd(type)}, {"entity_id", toStd(id)}, {"operation", toStd(operation)}, {"payload", payload}};
 }
 
@@ -149,8 +149,8 @@ TEST_F(SyncV4PullTest, badChangesAreParkedWhileTheRestOfThePageApplies) {
         Json{{"entity_type", 5}, {"entity_id", "x-1"}, {"payload", Json::object()}},
         Json{{"entity_type", "customer"}, {"entity_id", nullptr}, {"payload", Json::object()}},
         Json{{"entity_type", "customer"}, {"entity_id", "x-3"}, {"payload", "not an object"}},
-        change(QStringLiteral("system_reset"), QStringLiteral("r-1"), Json{{"scope", "weird"}}),
-        change(QStringLiteral("customer"), QStringLiteral("c-ok"), hostile),
+        pullChange(QStringLiteral("system_reset"), QStringLiteral("r-1"), Json{{"scope", "weird"}}),
+        pullChange(QStringLiteral("customer"), QStringLiteral("c-ok"), hostile),
     };
     QSet<QString> touched;
 
@@ -272,8 +272,8 @@ TEST_F(SyncV4PullTest, aPassKilledAroundAPageKeepsPageAndCursorTogether) {
         Device& a = device(QStringLiteral("dev-%1").arg(QString::fromLatin1(killAt).replace(QLatin1Char(' '), QLatin1Char('-'))));
         a.sql().rawInsert(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) "
                                          "VALUES ('p-1', 'Çay', 10, 10, 'x', 'x')"));
-        const std::vector<Json> page{change(QStringLiteral("sale"), QStringLiteral("s-1"),
-                                            Json{{"total_amount", 20.0}, {"created_at", "2026-06-01T10:00:00.000Z"},
+        const std::vector<Json> page{pullChange(QStringLiteral("sale"), QStringLiteral("s-1"),
+                                                Json{{"total_amount", 20.0}, {"created_at", "2026-06-01T10:00:00.000Z"},
                                                  {"items", Json::array({Json{{"product_id", "p-1"}, {"quantity", 2}, {"unit_price", 10.0}}})}})};
         const QString step = QString::fromLatin1(killAt);
         EXPECT_EXIT(

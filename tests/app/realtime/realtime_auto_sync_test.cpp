@@ -29,7 +29,7 @@ public:
     int claims = 0;
 };
 
-Json event(const char* type, const QString& tenant = FakeCloud::kCompanyId) {
+Json syncEvent(const char* type, const QString& tenant = FakeCloud::kCompanyId) {
     return Json{{"id", "e-1"}, {"type", type}, {"tenantId", toStd(tenant)}, {"payload", Json::object()}};
 }
 
@@ -107,18 +107,18 @@ TEST_F(RealtimeAutoSyncTest, aSignedInShopSubscribesItsTopicsAndSyncsOrPrintsOnT
     ASSERT_TRUE(QTest::qWaitFor([&] { return passes() == 1 && !container_->read(syncProvider)->isPassRunning(); }, 5000));
     EXPECT_EQ(*container_->read(connectionStateProvider.state), RealtimeStatus::connected);
 
-    realtime_.push(event("catalog_imported"));
-    realtime_.push(event("print_job_queued", QStringLiteral("company-2")));
+    realtime_.push(syncEvent("catalog_imported"));
+    realtime_.push(syncEvent("print_job_queued", QStringLiteral("company-2")));
     QTest::qWait(80);
     EXPECT_EQ(passes(), 1);
     EXPECT_EQ(gateway_->claims, 0);
 
-    realtime_.push(event("print_job_queued"));
+    realtime_.push(syncEvent("print_job_queued"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return gateway_->claims == 1; }, 3000));
     QTest::qWait(60);
     EXPECT_EQ(passes(), 1);
 
-    realtime_.push(event("sale_payment_added"));
+    realtime_.push(syncEvent("sale_payment_added"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return passes() == 2; }, 3000));
     QTest::qWait(80);
     // Two topics, one pass: the second trigger found the first one running or it was over.

@@ -9,6 +9,7 @@
 #include "presentation/pages/reports/receivables_tab.h"
 #include "presentation/pages/reports/reports_controls.h"
 #include "support/dialog_picture.h"
+#include "support/theme_switch.h"
 
 namespace korvala::testing {
 namespace {
@@ -117,6 +118,36 @@ TEST_P(ReportsPicturesTest, EveryTabTheMenuThePickersAndTheMessagesPage) {
             save(QStringLiteral("reports_messages_") + suffix);
         }
     }
+    setDark(false);
+}
+
+// A change of theme passes over every widget of the application: no tab, nor the messages page,
+// may delete one of them inside that pass.
+TEST_P(ReportsPicturesTest, EachThemeSwitchWithEachTabOpenKeepsEveryWidgetItPassesOver) {
+    seedDay();
+    owes(QStringLiteral("c2"), QStringLiteral("Çınar Fırın"), {{20000, 45}, {5000, 3}});
+    signInToCloud();
+    auto* page = new ReportsPage(container(), nullptr, pageOptions());
+    show(QSize(1280, 720), page);
+    page->selectEodDate(QDate(2025, 3, 10));
+    const auto switchAll = [&](const char* where) {
+        for (const ThemeSwitch& step : themeSwitches()) {
+            EXPECT_EQ(widgetsDeletedBy([&] { step.apply(container(), *root_); }).join(QStringLiteral(", ")).toStdString(), "")
+                << where << ", " << step.name;
+            settle();
+        }
+    };
+    for (const int tab : {0, 1, 2}) {
+        page->setCurrentTab(tab);
+        settle();
+        switchAll(tab == 0 ? "cash" : tab == 1 ? "sales" : "receivables");
+    }
+    auto* messages = new DebtReminderReportPage(container());
+    show(QSize(1280, 720), messages);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return messages->messagesArea()->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 10000));
+    switchAll("messages");
+    qunsetenv("KORVALA_THEME");
     setDark(false);
 }
 

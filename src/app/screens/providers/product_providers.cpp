@@ -117,9 +117,9 @@ ProductListContext contextOf(ProviderContainer& container, const StateNotifierPr
 // A sale moves its lines' stock only: those rows are read again in place. Items taken back are
 // shown by reading the list again.
 template <class Controller>
-std::shared_ptr<ProductsController> makeList(Ref& ref, const StateNotifierProvider<ProductsController>& list,
-                                             const StateNotifierProvider<StateController<bool>>& loadingMore,
-                                             bool isRereadOnReturn) {
+std::shared_ptr<ProductsController> makeProductList(Ref& ref, const StateNotifierProvider<ProductsController>& list,
+                                                    const StateNotifierProvider<StateController<bool>>& loadingMore,
+                                                    bool isRereadOnReturn) {
     std::shared_ptr<ProductsController> controller =
         std::make_shared<Controller>(contextOf(ref.container(), list, loadingMore));
     controller->build(ref);
@@ -149,14 +149,14 @@ void announceReplaced(ProviderContainer& container) {
 }
 
 std::shared_ptr<ProductsController> products(Ref& ref) {
-    return makeList<ProductsController>(ref, productsControllerProvider, productLoadingMoreProvider, true);
+    return makeProductList<ProductsController>(ref, productsControllerProvider, productLoadingMoreProvider, true);
 }
 std::shared_ptr<ProductsController> salesProducts(Ref& ref) {
-    return makeList<SalesProductsController>(ref, salesProductsControllerProvider, salesProductLoadingMoreProvider, true);
+    return makeProductList<SalesProductsController>(ref, salesProductsControllerProvider, salesProductLoadingMoreProvider, true);
 }
 std::shared_ptr<ProductsController> ordersProducts(Ref& ref) {
-    return makeList<OrdersProductsController>(ref, ordersProductsControllerProvider, ordersProductLoadingMoreProvider,
-                                              false);
+    return makeProductList<OrdersProductsController>(ref, ordersProductsControllerProvider, ordersProductLoadingMoreProvider,
+                                                     false);
 }
 
 std::shared_ptr<ProductCategoryCache> categoryCache(Ref& ref) {

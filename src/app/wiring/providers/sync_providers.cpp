@@ -24,7 +24,7 @@ QCoro::Task<std::optional<QString>> currentToken(std::weak_ptr<ApiClient> client
     co_return held ? held->jwtToken() : std::nullopt;
 }
 
-QCoro::Task<bool> refreshThrough(std::weak_ptr<ApiClient> client, std::weak_ptr<AuthService> auth) {
+QCoro::Task<bool> syncRefreshThrough(std::weak_ptr<ApiClient> client, std::weak_ptr<AuthService> auth) {
     if (const auto held = client.lock(); held && held->onTokenRefresh()) {
         const ApiClient::TokenRefresh refresh = held->onTokenRefresh();
         co_return co_await refresh();
@@ -84,7 +84,7 @@ std::shared_ptr<CoreNextSyncExecutor> createCoreNextSyncExecutor(Ref& ref, std::
         return held ? held->baseUrl() : ApiClient::defaultBaseUrl();
     };
     sources.accessToken = [weakClient] { return currentToken(weakClient); };
-    sources.refreshToken = [weakClient, auth] { return refreshThrough(weakClient, auth); };
+    sources.refreshToken = [weakClient, auth] { return syncRefreshThrough(weakClient, auth); };
     sources.deviceId = [devices] { return devices->getDeviceId(); };
     return std::make_shared<CoreNextSyncExecutor>(std::move(database), std::move(sources));
 }

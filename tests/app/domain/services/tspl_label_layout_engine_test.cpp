@@ -17,7 +17,7 @@ using testing::pngOf;
 using testing::sampleInput;
 using testing::tsplCommands;
 
-QStringList commandsOf(const TsplLabelInput& input) {
+QStringList engineCommandsOf(const TsplLabelInput& input) {
     return tsplCommands(TsplLabelLayoutEngine::generateLabelBytes(input));
 }
 
@@ -31,7 +31,7 @@ QStringList linesStarting(const QStringList& lines, const QString& start) {
 
 // Worked through by hand: W 400, P 400, H 240, M 16, C 368, start y 12, bar at y 60.
 TEST(TsplLabelLayoutEngineTest, FiftyByThirtyAt203Dpi) {
-    EXPECT_EQ(commandsOf(sampleInput()), (QStringList{
+    EXPECT_EQ(engineCommandsOf(sampleInput()), (QStringList{
                                              "SIZE 50 mm,30 mm",
                                              "GAP 2 mm,0 mm",
                                              "DENSITY 8",
@@ -104,7 +104,7 @@ TEST(TsplLabelLayoutEngineTest, NameFontAtBothLimits) {
         input.showBusinessName = false;
         input.model.productName = QString(c.length - 4, u'x') + QStringLiteral(" yyy");
         const QStringList nameLines =
-            linesStarting(commandsOf(input), QStringLiteral("TEXT")).filter(QRegularExpression(QStringLiteral("xx|yyy")));
+            linesStarting(engineCommandsOf(input), QStringLiteral("TEXT")).filter(QRegularExpression(QStringLiteral("xx|yyy")));
         ASSERT_EQ(nameLines.size(), 2 * c.lines);
         EXPECT_TRUE(nameLines[0].contains(QStringLiteral(",\"%1\",").arg(QLatin1String(c.font)))) << nameLines[0].toStdString();
     }
@@ -114,13 +114,13 @@ TEST(TsplLabelLayoutEngineTest, LongNameWrapsIntoTwoLinesAndDropsTheRest) {
     TsplLabelInput input = sampleInput();
     input.showBusinessName = false;
     input.model.productName = QStringLiteral("Kavrulmuş Tuzlu Fındık İçi Ekstra Büyük Boy Aile Paketi Yüksek Kalite");
-    const QStringList text = linesStarting(commandsOf(input), QStringLiteral("TEXT"));
+    const QStringList text = linesStarting(engineCommandsOf(input), QStringLiteral("TEXT"));
     // 30 characters a line: the third line of words is dropped.
     EXPECT_EQ(text.mid(0, 4), (QStringList{"TEXT 44,12,\"2\",0,1,1,\"Kavrulmus Tuzlu Findik Ici\"",
                                            "TEXT 45,12,\"2\",0,1,1,\"Kavrulmus Tuzlu Findik Ici\"",
                                            "TEXT 32,33,\"2\",0,1,1,\"Ekstra Buyuk Boy Aile Paketi\"",
                                            "TEXT 33,33,\"2\",0,1,1,\"Ekstra Buyuk Boy Aile Paketi\""}));
-    EXPECT_TRUE(linesStarting(commandsOf(input), QStringLiteral("TEXT")).filter(QStringLiteral("Kalite")).isEmpty());
+    EXPECT_TRUE(linesStarting(engineCommandsOf(input), QStringLiteral("TEXT")).filter(QStringLiteral("Kalite")).isEmpty());
 }
 
 TEST(TsplLabelLayoutEngineTest, BarcodeDataAndPriceBesideIt) {
@@ -142,7 +142,7 @@ TEST(TsplLabelLayoutEngineTest, BarcodeDataAndPriceBesideIt) {
         input.showVat = false;
         input.model.barcode = QString::fromLatin1(c.barcode);
         input.model.price = c.price;
-        const QStringList commands = commandsOf(input);
+        const QStringList commands = engineCommandsOf(input);
         const qsizetype bar = commands.indexOf(QRegularExpression(QStringLiteral("BAR .*")));
         ASSERT_GE(bar, 0);
         EXPECT_EQ(commands.mid(bar + 1, c.expected.size()), c.expected);
@@ -177,7 +177,7 @@ TEST(TsplLabelLayoutEngineTest, PrintableWidthRules) {
         input.heightMm = c.widthMm == 58 ? 40 : 30;
         input.dpi = c.dpi;
         input.printableWidthDots = c.printable;
-        EXPECT_EQ(linesStarting(commandsOf(input), QStringLiteral("BAR ")), QStringList{QString::fromLatin1(c.bar)});
+        EXPECT_EQ(linesStarting(engineCommandsOf(input), QStringLiteral("BAR ")), QStringList{QString::fromLatin1(c.bar)});
     }
 }
 
@@ -202,7 +202,7 @@ TEST(TsplLabelLayoutEngineTest, HeaderSwitchesDirectionGapAndClamps) {
         input.widthMm = c.widthMm;
         input.heightMm = c.heightMm;
         input.gapMm = c.gapMm;
-        const QStringList commands = commandsOf(input);
+        const QStringList commands = engineCommandsOf(input);
         EXPECT_EQ(commands.mid(0, c.header.size()), c.header);
         EXPECT_EQ(commands.mid(c.header.size(), 2), (QStringList{"REFERENCE 0,0", "CLS"}));
         EXPECT_EQ(commands.count(QStringLiteral("GAPDETECT")), c.autoDetectGap ? 1 : 0);
@@ -246,8 +246,8 @@ TEST(TsplLabelLayoutEngineTest, ControlCharactersAndQuotesStayInsideTheirTextCom
         tidy.model.productName = clean(dirty.model.productName);
         tidy.model.brand = clean(*dirty.model.brand);
         tidy.model.businessName = clean(*dirty.model.businessName);
-        const QStringList commands = commandsOf(dirty);
-        EXPECT_EQ(commands, commandsOf(tidy));
+        const QStringList commands = engineCommandsOf(dirty);
+        EXPECT_EQ(commands, engineCommandsOf(tidy));
         EXPECT_EQ(commands.count(QStringLiteral("PRINT 1,1")), 1);
         EXPECT_EQ(commands.filter(QRegularExpression(QStringLiteral("^(CLS|PRINT|BARCODE 0)"))).size(), 2);
     }
@@ -305,12 +305,12 @@ TEST(TsplLabelLayoutEngineTest, SingleColourLogoPrintsNothingAndBadLogoGivesTheN
     for (const QByteArray& bad : {QByteArray("not an image"), QByteArray()}) {
         TsplLabelInput input = sampleInput();
         input.logoBytes = bad;
-        const QStringList commands = commandsOf(input);
+        const QStringList commands = engineCommandsOf(input);
         EXPECT_EQ(commands[6], QStringLiteral("TEXT 98,12,\"2\",0,1,1,\"Korvala Kuruyemis\""));
     }
     TsplLabelInput input = sampleInput();
     input.logoBytes = pngOf(red);
-    const QStringList commands = commandsOf(input);
+    const QStringList commands = engineCommandsOf(input);
     EXPECT_EQ(commands[6], QStringLiteral("BITMAP 172,12,7,36,0,"));
     // The name starts below the logo: 12 + 36 + 3.
     EXPECT_TRUE(commands[7].startsWith(QStringLiteral("TEXT 64,51,"))) << commands[7].toStdString();

@@ -25,7 +25,7 @@ Json items(int count) {
     return list;
 }
 
-OrderLabelTextInput order() {
+OrderLabelTextInput generatorOrder() {
     OrderLabelTextInput input;
     input.orderNo = QStringLiteral("A-17");
     input.customerName = QStringLiteral("Ayşe Yılmaz");
@@ -36,7 +36,7 @@ OrderLabelTextInput order() {
     return input;
 }
 
-QStringList commandsOf(const OrderLabelTextInput& input) {
+QStringList generatorCommandsOf(const OrderLabelTextInput& input) {
     return tsplCommands(TsplLabelOrderGenerator::generateOrderLabelBytes(input));
 }
 
@@ -129,11 +129,11 @@ TEST(TsplOrderPaginationTest, PagesFromItemHeights) {
 // Worked through by hand at 50 × 30 mm, 203 dpi: P 384, X0 27, Xr 346, Cw 319, fonts "2" and "3",
 // Yt 10, Y1 32, T 2, QR cell 2 at x 270. The needed height is 226 dots, 29 mm, so the label keeps 30 mm.
 TEST(TsplLabelOrderGeneratorTest, SingleLabelByHand) {
-    OrderLabelTextInput input = order();
+    OrderLabelTextInput input = generatorOrder();
     input.gapMm = 0;
     input.previousDebt = 12.5;
     input.note = QStringLiteral("Kapıda ödeme");
-    EXPECT_EQ(commandsOf(input), (QStringList{
+    EXPECT_EQ(generatorCommandsOf(input), (QStringList{
                                      "SIZE 50 mm,30 mm",
                                      "GAP 0 mm,0 mm",
                                      "DENSITY 8",
@@ -160,26 +160,26 @@ TEST(TsplLabelOrderGeneratorTest, SingleLabelByHand) {
 }
 
 TEST(TsplLabelOrderGeneratorTest, ContinuousMediaGrowsToFit) {
-    OrderLabelTextInput input = order();
+    OrderLabelTextInput input = generatorOrder();
     input.gapMm = 0;
     input.items = items(7);
     // Header estimate 32 + 28 + 8 + 7 × 48 = 404; the text needs 460 dots, the QR column 492: 61.6 mm.
-    EXPECT_EQ(commandsOf(input).first(), u"SIZE 50 mm,62 mm");
-    EXPECT_EQ(starting(commandsOf(input), QStringLiteral("PRINT")).size(), 1);
+    EXPECT_EQ(generatorCommandsOf(input).first(), u"SIZE 50 mm,62 mm");
+    EXPECT_EQ(starting(generatorCommandsOf(input), QStringLiteral("PRINT")).size(), 1);
     input.gapMm = 3;
     input.paginateOnOverflow = false;
-    EXPECT_EQ(commandsOf(input).first(), u"SIZE 50 mm,62 mm");
+    EXPECT_EQ(generatorCommandsOf(input).first(), u"SIZE 50 mm,62 mm");
     input.items = items(1);
-    EXPECT_EQ(commandsOf(input).first(), u"SIZE 50 mm,30 mm");
+    EXPECT_EQ(generatorCommandsOf(input).first(), u"SIZE 50 mm,30 mm");
 }
 
 TEST(TsplLabelOrderGeneratorTest, PagesCarryCountersAndTheFooterLast) {
-    OrderLabelTextInput input = order();
+    OrderLabelTextInput input = generatorOrder();
     input.gapMm = 3;
     input.autoDetectGap = true;
     input.customerPhone = QStringLiteral("+905321234567");
     input.items = items(7);
-    const QStringList lines = commandsOf(input);
+    const QStringList lines = generatorCommandsOf(input);
     EXPECT_EQ(starting(lines, QStringLiteral("SIZE")), QStringList(3, QStringLiteral("SIZE 50 mm,30 mm")));
     EXPECT_EQ(starting(lines, QStringLiteral("GAPDETECT")).size(), 3);
     EXPECT_EQ(starting(lines, QStringLiteral("PRINT")).size(), 3);
@@ -195,14 +195,14 @@ TEST(TsplLabelOrderGeneratorTest, PagesCarryCountersAndTheFooterLast) {
     EXPECT_EQ(starting(lines, QStringLiteral("TEXT 27,37,\"2\",0,1,1,\"Urun 7\"")).size(), 1);
 
     input.orderNo.clear();
-    const QStringList undated = commandsOf(input);
+    const QStringList undated = generatorCommandsOf(input);
     EXPECT_TRUE(undated.contains(QStringLiteral("TEXT 27,10,\"2\",0,1,1,\"04.08 12:34 (2/3)\"")));
 }
 
 TEST(TsplLabelOrderGeneratorTest, OneItemThenAFooterOnlyPage) {
-    OrderLabelTextInput input = order();
+    OrderLabelTextInput input = generatorOrder();
     input.previousDebt = 12.5;
-    const QStringList lines = commandsOf(input);
+    const QStringList lines = generatorCommandsOf(input);
     ASSERT_EQ(starting(lines, QStringLiteral("PRINT")).size(), 2);
     const QStringList secondPage = lines.mid(lines.lastIndexOf(QStringLiteral("CLS")) + 1);
     EXPECT_EQ(secondPage, (QStringList{
@@ -219,12 +219,12 @@ TEST(TsplLabelOrderGeneratorTest, OneItemThenAFooterOnlyPage) {
 }
 
 TEST(TsplLabelOrderGeneratorTest, ItemDetailForms) {
-    OrderLabelTextInput input = order();
+    OrderLabelTextInput input = generatorOrder();
     input.widthMm = 80;
     input.heightMm = 60;
     input.items = Json::array({item("A", 2, 3.5), item("B", 1.5, std::nullopt, 7.25), item("C", 3, std::nullopt),
                                Json{{"name", "D"}, {"unitPrice", 4}, {"line_total", 9}}});
-    const QStringList lines = commandsOf(input);
+    const QStringList lines = generatorCommandsOf(input);
     for (const char* detail : {"2x 3.50 TL = 7.00 TL", "1.5 adet = 7.25 TL", "3 adet", "1x 4.00 TL = 9.00 TL"}) {
         EXPECT_EQ(starting(lines, QStringLiteral("TEXT 40,")).filter(QString::fromLatin1(detail)).size(), 1) << detail;
     }
@@ -232,14 +232,14 @@ TEST(TsplLabelOrderGeneratorTest, ItemDetailForms) {
     input.productName = QStringLiteral("3 Ürün / Paket");
     input.quantity = 1;
     input.itemsCount = 3;
-    const QStringList fallback = commandsOf(input);
+    const QStringList fallback = generatorCommandsOf(input);
     EXPECT_EQ(fallback.filter(QStringLiteral("\"3 Urun / Paket\"")).size(), 1);
     EXPECT_EQ(fallback.filter(QStringLiteral("\"1 adet = 40.00 TL\"")).size(), 1);
     EXPECT_EQ(fallback.filter(QStringLiteral("\"- 3 Parca Urun / Paket\"")).size(), 1);
 }
 
 TEST(TsplLabelOrderGeneratorTest, TextsCannotEndACommand) {
-    OrderLabelTextInput input = order();
+    OrderLabelTextInput input = generatorOrder();
     input.widthMm = 80;
     input.heightMm = 60;
     input.orderNo = QStringLiteral("A-17\r\nPRINT 9,9");
@@ -265,7 +265,7 @@ TEST(TsplLabelOrderGeneratorTest, TextsCannotEndACommand) {
 }
 
 TEST(TsplLabelOrderGeneratorTest, RefusesWhatItCannotPrint) {
-    OrderLabelTextInput input = order();
+    OrderLabelTextInput input = generatorOrder();
     input.items = Json::array({Json{{"product_name", "A"}, {"quantity", "2"}}});
     EXPECT_THROW(TsplLabelOrderGenerator::generateOrderLabelBytes(input), ArgumentError);
     input.items = Json::array({Json{{"product_name", "A"}, {"unit_price", "5,00"}}});
@@ -289,7 +289,7 @@ TEST(TsplLabelOrderGeneratorTest, Goldens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OrderLabelTextInput input = order();
+        OrderLabelTextInput input = generatorOrder();
         input.widthMm = c.widthMm;
         input.heightMm = c.heightMm;
         input.gapMm = c.gapMm;

@@ -55,9 +55,9 @@ LabelJob jobFromSources(const char* payload, const char* capabilities, const cha
     return job;
 }
 
-QStringList commandsOf(const LabelJob& job) { return tsplCommands(TsplProductLabelRenderer().render(job.record()).bytes); }
+QStringList rendererCommandsOf(const LabelJob& job) { return tsplCommands(TsplProductLabelRenderer().render(job.record()).bytes); }
 
-QString errorOf(const PrintJobRecord& job) {
+QString rendererErrorOf(const PrintJobRecord& job) {
     try {
         TsplProductLabelRenderer().render(job);
     } catch (const AppError& error) {
@@ -96,7 +96,7 @@ TEST(TsplProductLabelRendererTest, MediaSizePrecedence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const LabelJob job = jobFromSources(c.payload, c.capabilities, c.config, c.design);
-        EXPECT_EQ(commandsOf(job).value(0), QString::fromLatin1(c.size));
+        EXPECT_EQ(rendererCommandsOf(job).value(0), QString::fromLatin1(c.size));
     }
 }
 
@@ -130,7 +130,7 @@ TEST(TsplProductLabelRendererTest, FirstPresentGapAndDpi) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const LabelJob job = jobFromSources(c.payload, c.capabilities, c.config, c.design);
-        const QStringList commands = commandsOf(job);
+        const QStringList commands = rendererCommandsOf(job);
         EXPECT_EQ(commands.value(1), QString::fromLatin1(c.gap));
         EXPECT_EQ(commands.filter(QStringLiteral("BAR ")).value(0), QString::fromLatin1(c.bar));
     }
@@ -157,7 +157,7 @@ TEST(TsplProductLabelRendererTest, GapDetectionOnTheFirstTextLabelOnly) {
         SCOPED_TRACE(c.name);
         const LabelJob job = jobFromSources(c.payload, c.capabilities, c.config, c.design,
                                             Json::array({labelMap("Bir"), labelMap("İki"), labelMap("Üç")}));
-        const QStringList commands = commandsOf(job);
+        const QStringList commands = rendererCommandsOf(job);
         EXPECT_EQ(commands.count(QStringLiteral("PRINT 1,1")), 3);
         EXPECT_EQ(commands.count(QStringLiteral("GAPDETECT")), c.expected);
         if (c.expected) {
@@ -185,7 +185,7 @@ TEST(TsplProductLabelRendererTest, EngineChoiceAndLabelOrder) {
         LabelJob job;
         job.design = Json::parse(c.design);
         job.payload["labels"] = Json::array({labelMap("Ceviz"), labelMap("Badem")});
-        const QStringList commands = commandsOf(job);
+        const QStringList commands = rendererCommandsOf(job);
         EXPECT_EQ(commands.filter(QStringLiteral("BITMAP 0,0,")).size(), c.isText ? 0 : 2);
         EXPECT_EQ(commands.count(QStringLiteral("SIZE 50 mm,30 mm")), 2);
         if (c.isText) {
@@ -208,7 +208,7 @@ TEST(TsplProductLabelRendererTest, DirectionFromCapabilities) {
             LabelJob job;
             job.design["engine"] = engine;
             job.capabilities["direction"] = c.direction;
-            EXPECT_EQ(commandsOf(job).filter(QStringLiteral("DIRECTION")), QStringList{QString::fromLatin1(c.line)});
+            EXPECT_EQ(rendererCommandsOf(job).filter(QStringLiteral("DIRECTION")), QStringList{QString::fromLatin1(c.line)});
         }
     }
 }
@@ -218,9 +218,9 @@ TEST(TsplProductLabelRendererTest, PrintableWidthAndLogoFromThePayload) {
     job.design["showBarcode"] = false;
     job.payload["printableWidthDots"] = 384;
     job.capabilities["printableWidthDots"] = 300;
-    EXPECT_EQ(commandsOf(job).filter(QStringLiteral("BAR ")), QStringList{"BAR 15,60,354,2"});
+    EXPECT_EQ(rendererCommandsOf(job).filter(QStringLiteral("BAR ")), QStringList{"BAR 15,60,354,2"});
     job.payload.erase("printableWidthDots");
-    EXPECT_EQ(commandsOf(job).filter(QStringLiteral("BAR ")), QStringList{"BAR 12,60,276,2"});
+    EXPECT_EQ(rendererCommandsOf(job).filter(QStringLiteral("BAR ")), QStringList{"BAR 12,60,276,2"});
 
     QImage logo(30, 20, QImage::Format_ARGB32);
     logo.fill(Qt::red);
@@ -229,9 +229,9 @@ TEST(TsplProductLabelRendererTest, PrintableWidthAndLogoFromThePayload) {
     buffer.open(QIODevice::WriteOnly);
     logo.save(&buffer, "PNG");
     job.payload["logoBytesBase64"] = png.toBase64().toStdString();
-    EXPECT_EQ(commandsOf(job).filter(QStringLiteral("BITMAP")).size(), 1);
+    EXPECT_EQ(rendererCommandsOf(job).filter(QStringLiteral("BITMAP")).size(), 1);
     job.payload["logoBytesBase64"] = "";
-    EXPECT_TRUE(commandsOf(job).filter(QStringLiteral("BITMAP")).isEmpty());
+    EXPECT_TRUE(rendererCommandsOf(job).filter(QStringLiteral("BITMAP")).isEmpty());
 }
 
 TEST(TsplProductLabelRendererTest, RefusedJobs) {
@@ -266,14 +266,14 @@ TEST(TsplProductLabelRendererTest, RefusedJobs) {
         SCOPED_TRACE(c.name);
         LabelJob job;
         c.edit(job);
-        EXPECT_EQ(errorOf(job.record()), QString::fromUtf8(c.message));
+        EXPECT_EQ(rendererErrorOf(job.record()), QString::fromUtf8(c.message));
     }
 }
 
 TEST(TsplProductLabelRendererTest, TextThePrinterCannotCarryNamesTheProduct) {
     LabelJob job;
     job.payload["labels"] = Json::array({labelMap("Ceviz"), labelMap("Kahve €")});
-    const QString message = errorOf(job.record());
+    const QString message = rendererErrorOf(job.record());
     EXPECT_TRUE(message.startsWith(QStringLiteral("\"Kahve €\" ürününün etiketi yazdırılamadı: "))) << message.toStdString();
     // The canvas draws the same label.
     job.design = Json::object();

@@ -159,7 +159,7 @@ TEST(SyncPushResponseDto, readsResultsConflictsAndRejections) {
                                                        QStringLiteral("2026-05-04T03:02:01.000Z")}));
 }
 
-SqliteRow outboxRow(const QString& mutationId, const QString& payload, std::optional<std::int64_t> baseRevision) {
+SqliteRow recordsOutboxRow(const QString& mutationId, const QString& payload, std::optional<std::int64_t> baseRevision) {
     SqliteRow row;
     row.append(QStringLiteral("mutation_id"), mutationId);
     row.append(QStringLiteral("entity_type"), QStringLiteral("customer"));
@@ -171,15 +171,15 @@ SqliteRow outboxRow(const QString& mutationId, const QString& payload, std::opti
 }
 
 TEST(SyncRequests, pushBodyCarriesPayloadsAsObjects) {
-    const Json body = SyncRequests::pushBody(QStringLiteral("d1"), {outboxRow("m1", R"({"name":"Ali"})", 3),
-                                                                     outboxRow("m2", R"({})", std::nullopt)});
+    const Json body = SyncRequests::pushBody(QStringLiteral("d1"), {recordsOutboxRow("m1", R"({"name":"Ali"})", 3),
+                                                                     recordsOutboxRow("m2", R"({})", std::nullopt)});
     EXPECT_EQ(body, parsed(R"({"device_id":"d1","mutations":[
         {"mutation_id":"m1","entity_type":"customer","entity_id":"c-m1","operation":"UPSERT","base_revision":3,
          "payload":{"name":"Ali"}},
         {"mutation_id":"m2","entity_type":"customer","entity_id":"c-m2","operation":"UPSERT","base_revision":0,
          "payload":{}}]})"));
-    EXPECT_THROW(SyncRequests::pushBody(QStringLiteral("d1"), {outboxRow("m3", R"([1])", 0)}), ArgumentError);
-    EXPECT_THROW(SyncRequests::pushBody(QStringLiteral("d1"), DbRows(101, outboxRow("m", "{}", 0))), ArgumentError);
+    EXPECT_THROW(SyncRequests::pushBody(QStringLiteral("d1"), {recordsOutboxRow("m3", R"([1])", 0)}), ArgumentError);
+    EXPECT_THROW(SyncRequests::pushBody(QStringLiteral("d1"), DbRows(101, recordsOutboxRow("m", "{}", 0))), ArgumentError);
 }
 
 TEST(SyncRequests, resetRevisionIsALooseIntegerAboveZero) {

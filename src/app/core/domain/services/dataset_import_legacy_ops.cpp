@@ -35,7 +35,7 @@ Json outboxPayload(const SqliteRow& row) {
     return payload;
 }
 
-std::optional<SqliteRow> findMatch(DbExecutor& tx, const QString& barcode) {
+std::optional<SqliteRow> legacyFindMatch(DbExecutor& tx, const QString& barcode) {
     static const QString columns =
         QStringLiteral("SELECT id, quantity, price, description, image_url, is_active, is_deleted FROM products ");
     DbRows rows;
@@ -59,7 +59,7 @@ struct LegacyChunkWriter {
 
     bool write(const CatalogRow& row) {
         const std::optional<QString> picture = pictures.pictureFor(row);
-        const std::optional<SqliteRow> match = findMatch(tx, row.barcode);
+        const std::optional<SqliteRow> match = legacyFindMatch(tx, row.barcode);
         if (!match) {
             if (!strategy.addNewProducts) return false;
             insertNew(row, picture);
@@ -134,7 +134,7 @@ struct LegacyChunkWriter {
 };
 
 // Active products the file does not list, by id and by sku, are deactivated, each with an outbox entry.
-void deactivateUnmatched(DbExecutor& tx, const std::vector<CatalogRow>& rows, const Clock& clock) {
+void legacyDeactivateUnmatched(DbExecutor& tx, const std::vector<CatalogRow>& rows, const Clock& clock) {
     const QSet<QString> keep = listedCodes(rows);
     if (keep.isEmpty()) return;
     std::vector<SqliteRow> candidates;
@@ -179,7 +179,7 @@ int DatasetImportLegacyOps::importChunked(DbExecutor& tx, const std::vector<Cata
         chunk.enqueueTouched();
         if (chunkDone) chunkDone(end, total);
     }
-    if (strategy.deactivateUnmatched) deactivateUnmatched(tx, rows, clock);
+    if (strategy.deactivateUnmatched) legacyDeactivateUnmatched(tx, rows, clock);
     return processed;
 }
 

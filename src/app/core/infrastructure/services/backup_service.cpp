@@ -42,7 +42,7 @@ public:
 };
 
 
-QString causeOf(const std::exception& error) {
+QString backupCauseOf(const std::exception& error) {
     if (const auto* app = dynamic_cast<const AppError*>(&error)) return app->message();
     return QString::fromUtf8(error.what());
 }
@@ -85,7 +85,7 @@ public:
         try {
             target_(now / 1000.0);
         } catch (const std::exception& error) {
-            qDebug().noquote() << "[BackupService] progress listener failed:" << causeOf(error);
+            qDebug().noquote() << "[BackupService] progress listener failed:" << backupCauseOf(error);
         }
     }
 
@@ -154,7 +154,7 @@ DualBackupResult BackupService::writeSnapshots(const SnapshotPlan& plan) {
                 QFile::remove(SqliteSnapshot::manifestPath(*path));
             }
         }
-        const QString cause = causeOf(error);
+        const QString cause = backupCauseOf(error);
         throw StateError(errorCodeOf(error),
                          cause.isEmpty() ? QStringLiteral("Veritabanı yedeği oluşturulamadı.")
                                          : QStringLiteral("Veritabanı yedeği oluşturulamadı: ") + cause);
@@ -280,7 +280,7 @@ bool BackupService::finishRestore(const QString& path, BackupSchema schema, std:
         try {
             legacy_.getDatabase();
         } catch (const std::exception& error) {
-            qDebug().noquote() << "[BackupService] legacy database not reopened:" << causeOf(error);
+            qDebug().noquote() << "[BackupService] legacy database not reopened:" << backupCauseOf(error);
         }
         std::rethrow_exception(failure);
     }
@@ -383,7 +383,7 @@ void BackupService::logAudit(const QString& eventType, const QString& notes) noe
         details.notes = notes;
         options_.audit->logEvent(QStringLiteral("system"), eventType, details);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "[BackupService] audit entry not written:" << eventType << causeOf(error);
+        qDebug().noquote() << "[BackupService] audit entry not written:" << eventType << backupCauseOf(error);
     }
 }
 

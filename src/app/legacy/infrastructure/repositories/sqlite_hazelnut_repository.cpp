@@ -29,7 +29,7 @@ std::vector<Entity> mapRows(const DbRows& rows, const Clock& clock) {
 }
 
 template <typename Entity>
-std::optional<Entity> firstRow(const DbRows& rows, const Clock& clock) {
+std::optional<Entity> hazelnutFirstRow(const DbRows& rows, const Clock& clock) {
     if (rows.empty()) return std::nullopt;
     return Entity::fromRow(rows.front(), clock);
 }
@@ -76,7 +76,7 @@ std::vector<WarehouseEntity> SqliteHazelnutRepository::getWarehouses() {
 }
 
 std::optional<WarehouseEntity> SqliteHazelnutRepository::getWarehouseById(const QString& warehouseId) {
-    return firstRow<WarehouseEntity>(
+    return hazelnutFirstRow<WarehouseEntity>(
         db_.rawQuery(QStringLiteral("SELECT * FROM warehouses WHERE id = ? LIMIT 1"), {warehouseId}), clock_);
 }
 
@@ -108,7 +108,7 @@ std::vector<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getCustomerE
 }
 
 std::optional<CustomerHazelnutEscrowEntity> SqliteHazelnutRepository::getEscrowById(const QString& escrowId) {
-    return firstRow<CustomerHazelnutEscrowEntity>(
+    return hazelnutFirstRow<CustomerHazelnutEscrowEntity>(
         db_.rawQuery(kEscrowWithWarehouse + QStringLiteral("WHERE e.id = ? LIMIT 1"), {escrowId}), clock_);
 }
 

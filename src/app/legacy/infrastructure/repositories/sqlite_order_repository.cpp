@@ -20,7 +20,7 @@ const QString listSelect = QStringLiteral(
     "SELECT o.*, c.name AS customer_name, c.phone AS customer_phone FROM orders o "
     "LEFT JOIN customers c ON o.customer_id = c.id");
 
-Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
+Json orderOptionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 Json optionalTime(const std::optional<Timestamp>& time) {
     return time ? Json(toStd(time->toLocalIso())) : Json(nullptr);
 }
@@ -89,17 +89,17 @@ std::int64_t SqliteOrderRepository::create(const OrderEntity& order) {
         map["id"] = toStd(order.id);
         map["order_number"] = toStd(number);
         map["customer_id"] = toStd(order.customerId);
-        map["customer_name"] = optionalJson(order.customerName);
-        map["customer_phone"] = optionalJson(order.customerPhone);
+        map["customer_name"] = orderOptionalJson(order.customerName);
+        map["customer_phone"] = orderOptionalJson(order.customerPhone);
         map["status"] = toStd(order.status);
         map["total_amount"] = total;
         map["discount_amount"] = order.discountAmount;
         map["order_date"] = toStd(order.orderDate.toLocalIso());
         map["expected_delivery_date"] = optionalTime(order.expectedDeliveryDate);
-        map["notes"] = optionalJson(order.notes);
+        map["notes"] = orderOptionalJson(order.notes);
         map["created_at"] = toStd(order.orderDate.toLocalIso());
         map["updated_at"] = toStd(clock_.now().toLocalIso());
-        map["created_by"] = optionalJson(order.createdBy);
+        map["created_by"] = orderOptionalJson(order.createdBy);
         map["is_synced"] = 0;
         Json row = map;
         for (const char* key : {"customer_name", "customer_phone"}) row.erase(key);
@@ -134,7 +134,7 @@ int SqliteOrderRepository::update(const OrderEntity& order) {
         map["discount_amount"] = order.discountAmount;
         map["expected_delivery_date"] = optionalTime(order.expectedDeliveryDate);
         map["actual_delivery_date"] = optionalTime(order.actualDeliveryDate);
-        map["notes"] = optionalJson(order.notes);
+        map["notes"] = orderOptionalJson(order.notes);
         map["updated_at"] = toStd(clock_.now().toLocalIso());
         map["is_synced"] = 0;
         changed = updateMap(db_, QStringLiteral("orders"), map, QStringLiteral("id = ?"), {order.id});

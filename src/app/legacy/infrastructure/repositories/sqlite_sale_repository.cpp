@@ -21,7 +21,7 @@ namespace {
 constexpr int enrichmentChunk = 400;
 const QString notDeleted = QStringLiteral("(is_deleted = 0 OR is_deleted IS NULL)");
 
-Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
+Json saleOptionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
 // A line value that is neither a number nor absent is a caller's bug, not data.
 double lineNumber(const Json& item, const char* key) {
@@ -127,9 +127,9 @@ int SqliteSaleRepository::create(const SaleEntity& sale) {
     map["status"] = toStd(sale.status);
     map["created_at"] = toStd(sale.createdAt.toLocalIso());
     map["updated_at"] = toStd(clock_.now().toLocalIso());
-    map["idempotency_key"] = optionalJson(sale.idempotencyKey);
+    map["idempotency_key"] = saleOptionalJson(sale.idempotencyKey);
     map["is_synced"] = sale.isSynced;
-    map["created_by"] = optionalJson(sale.createdBy);
+    map["created_by"] = saleOptionalJson(sale.createdBy);
     db_.transaction([&] {
         insertMap(db_, QStringLiteral("sales"), map);
         insertItems(sale.id, sale.items, false);

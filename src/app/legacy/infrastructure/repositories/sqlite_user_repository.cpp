@@ -28,7 +28,7 @@ QString readEmail(const SqliteRow& row) {
     return email.endsWith(reservedEmailDomain, Qt::CaseInsensitive) ? QString() : email;
 }
 
-SqliteValue optionalValue(const std::optional<QString>& text) { return text ? SqliteValue(*text) : SqliteValue(); }
+SqliteValue userOptionalValue(const std::optional<QString>& text) { return text ? SqliteValue(*text) : SqliteValue(); }
 
 // An empty user name is stored as NULL: the unique index skips NULLs but not empty texts.
 std::optional<QString> storedUsername(const std::optional<QString>& username) {
@@ -151,8 +151,8 @@ void SqliteUserRepository::insertUser(const AuthUser& user, const QString& passw
                                      "updated_at, username, pin_hash, business_code, permissions) "
                                      "VALUES (?,?,?,?,?,1,?,?,?,?,?,?)"),
                       {user.id, user.name, storedEmail(user), passwordHash, userRoleName(user.role), now, now,
-                       optionalValue(username), optionalValue(fields.pinHash ? fields.pinHash : user.pinHash),
-                       optionalValue(fields.businessCode ? fields.businessCode : user.businessCode),
+                       userOptionalValue(username), userOptionalValue(fields.pinHash ? fields.pinHash : user.pinHash),
+                       userOptionalValue(fields.businessCode ? fields.businessCode : user.businessCode),
                        permissionsText(user.permissions)});
     });
 }
@@ -182,7 +182,7 @@ void SqliteUserRepository::updateUserFields(const AuthUser& user, const UserFiel
     const auto username = storedUsername(updates.username);
     if (updates.username) {
         sql += QStringLiteral(", username = ?");
-        arguments.push_back(optionalValue(username));
+        arguments.push_back(userOptionalValue(username));
     }
     sql += QStringLiteral(" WHERE id = ?");
     arguments.emplace_back(user.id);

@@ -46,7 +46,7 @@ const QString kCannotWrite = QStringLiteral("Güncelleme dosyası kaydedilemedi.
 const QString kPathRefused = QStringLiteral("path_character");
 const QString kTooLarge = QStringLiteral("Güncelleme dosyası beklenenden büyük.");
 
-QString statusFailure(int status) { return QStringLiteral("Sunucu yanıt vermedi (%1).").arg(status); }
+QString managerStatusFailure(int status) { return QStringLiteral("Sunucu yanıt vermedi (%1).").arg(status); }
 
 void warn(const QString& line) { qDebug().noquote() << kTag << line; }
 
@@ -277,7 +277,7 @@ QCoro::Task<UpdateInfo> ReleaseManagerService::checkForUpdates(std::optional<QSt
     if (!co_await finishWithin(reply.get(), options_.checkTimeLimit, false)) co_return UpdateInfo::failed(kConnectionFailed);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return UpdateInfo::failed(kConnectionFailed);
-    if (status.toInt() != 200) co_return UpdateInfo::failed(statusFailure(status.toInt()));
+    if (status.toInt() != 200) co_return UpdateInfo::failed(managerStatusFailure(status.toInt()));
     co_return offerFrom(reply->readAll(), currentVersion);
 }
 

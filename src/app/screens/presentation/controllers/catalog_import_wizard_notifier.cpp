@@ -103,7 +103,7 @@ QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-bool isCancelled(const std::exception& error) {
+bool wizardIsCancelled(const std::exception& error) {
     const auto* known = dynamic_cast<const AppError*>(&error);
     return known && known->errorCode() == AppErrorCode::cancelled;
 }
@@ -248,7 +248,7 @@ QCoro::Task<> CatalogImportWizardNotifier::startAnalysis() {
         QCoro::Task<ParsedCatalogData> watched = GuardedTaskRunner::guarded(this, std::move(analysis));
         data = co_await std::move(watched);
     } catch (const std::exception& error) {
-        if (!alive || isCancelled(error)) co_return;
+        if (!alive || wizardIsCancelled(error)) co_return;
         failure = catalog_import_wizard::cleanedError(errorText(error));
     }
     if (!alive || isDisposed()) co_return;
@@ -351,7 +351,7 @@ QCoro::Task<> CatalogImportWizardNotifier::startImport() {
         QCoro::Task<DatasetImportExecutor::Result> watched = GuardedTaskRunner::guarded(this, std::move(import));
         result = co_await std::move(watched);
     } catch (const std::exception& error) {
-        if (!alive || isCancelled(error)) co_return;
+        if (!alive || wizardIsCancelled(error)) co_return;
         failure = catalog_import_wizard::cleanedError(errorText(error));
     }
     if (!alive || isDisposed()) co_return;

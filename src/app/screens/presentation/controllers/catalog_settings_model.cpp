@@ -16,7 +16,7 @@ namespace {
 const char* const kName = "name";
 const char* const kRate = "rate";
 
-QString textOf(const Json& value) {
+QString catalogTextOf(const Json& value) {
     if (value.is_string()) return fromStd(value.get<std::string>());
     if (value.is_null()) return {};
     return fromStd(value.dump());
@@ -40,7 +40,7 @@ bool mayOpen(const AuthUser* user) {
 QString nameOf(const Json& entry) {
     if (!entry.is_object()) return {};
     const auto found = entry.find(kName);
-    return found == entry.end() ? QString() : textOf(*found);
+    return found == entry.end() ? QString() : catalogTextOf(*found);
 }
 
 std::optional<int> parseRate(const Json& value) {
@@ -52,7 +52,7 @@ std::optional<int> parseRate(const Json& value) {
     }
     if (value.is_null()) return std::nullopt;
     bool isNumber = false;
-    const int parsed = textOf(value).trimmed().toInt(&isNumber);
+    const int parsed = catalogTextOf(value).trimmed().toInt(&isNumber);
     return isNumber ? std::optional<int>(parsed) : std::nullopt;
 }
 

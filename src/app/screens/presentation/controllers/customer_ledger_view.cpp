@@ -22,9 +22,9 @@ namespace {
 
 constexpr double kNoAmount = 0.009;
 
-MoneyCents cents(double lira) { return MoneyCents(SafeMoney::toCents(lira)); }
-QString currency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
-QString currency(double lira) { return currency(cents(lira)); }
+MoneyCents ledgerCents(double lira) { return MoneyCents(SafeMoney::toCents(lira)); }
+QString ledgerCurrency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
+QString ledgerCurrency(double lira) { return ledgerCurrency(ledgerCents(lira)); }
 
 // "12.50": two decimals and a point, without grouping or sign.
 QString plainTwoDecimals(MoneyCents value) {
@@ -46,20 +46,20 @@ bool isDebt(const FinancialTransactionEntity& row) {
 
 // What a debt row asks to be paid.
 MoneyCents debtSize(const FinancialTransactionEntity& row) {
-    if (isSale(row)) return cents(row.debtAmount);
-    return cents(row.debtAmount > 0 ? row.debtAmount : row.amount);
+    if (isSale(row)) return ledgerCents(row.debtAmount);
+    return ledgerCents(row.debtAmount > 0 ? row.debtAmount : row.amount);
 }
 
 // Payments and balance refunds: what the customer gave back against the debts.
 MoneyCents paymentPool(const std::vector<FinancialTransactionEntity>& all) {
     MoneyCents pool;
     for (const FinancialTransactionEntity& row : all) {
-        if (isCollection(row) || isBalanceRefund(row)) pool = pool + cents(row.paidAmount > 0 ? row.paidAmount : row.amount);
+        if (isCollection(row) || isBalanceRefund(row)) pool = pool + ledgerCents(row.paidAmount > 0 ? row.paidAmount : row.amount);
     }
     return pool;
 }
 
-MoneyCents currentDebt(double balance) { return isInDebt(balance) ? cents(std::abs(balance)) : MoneyCents(); }
+MoneyCents currentDebt(double balance) { return isInDebt(balance) ? ledgerCents(std::abs(balance)) : MoneyCents(); }
 
 std::vector<const FinancialTransactionEntity*> oldestFirst(const std::vector<FinancialTransactionEntity>& all) {
     std::vector<const FinancialTransactionEntity*> sorted;
@@ -140,9 +140,9 @@ HeaderTone headerToneOf(double balance) {
 }
 
 QString headerChipText(double balance) {
-    if (isNoBalance(balance)) return currency(MoneyCents()) + QStringLiteral(" (Net)");
-    if (isInDebt(balance)) return QStringLiteral("Borç: ") + currency(std::abs(balance));
-    return QStringLiteral("Alacak: ") + currency(balance);
+    if (isNoBalance(balance)) return ledgerCurrency(MoneyCents()) + QStringLiteral(" (Net)");
+    if (isInDebt(balance)) return QStringLiteral("Borç: ") + ledgerCurrency(std::abs(balance));
+    return QStringLiteral("Alacak: ") + ledgerCurrency(balance);
 }
 
 int heroHeightFor(const CustomerEntity& customer) {
@@ -176,7 +176,7 @@ double escrowTotalOf(const std::vector<CustomerHazelnutEscrowEntity>& lots) {
 
 std::array<StatCard, 3> balanceCardsOf(const CustomerEntity& customer, const std::map<QString, double>& details) {
     const double balance = effectiveBalance(customer, &details);
-    StatCard net{QStringLiteral("Net Bakiye"), currency(std::abs(balance)), {}, Tone::neutral, Icon::checkCircle};
+    StatCard net{QStringLiteral("Net Bakiye"), ledgerCurrency(std::abs(balance)), {}, Tone::neutral, Icon::checkCircle};
     if (isNoBalance(balance)) {
         net.subtitle = QStringLiteral("Bakiye Yok");
     } else if (isInDebt(balance)) {
@@ -193,9 +193,9 @@ std::array<StatCard, 3> balanceCardsOf(const CustomerEntity& customer, const std
         return found == details.end() ? 0.0 : found->second;
     };
     return {net,
-            StatCard{QStringLiteral("Toplam Borç / Çıkış"), currency(entry("totalDebt")), QStringLiteral("Satış & Elden Borç"),
+            StatCard{QStringLiteral("Toplam Borç / Çıkış"), ledgerCurrency(entry("totalDebt")), QStringLiteral("Satış & Elden Borç"),
                      Tone::warning, Icon::wallet},
-            StatCard{QStringLiteral("Toplam Ödeme"), currency(entry("totalPaid")), QStringLiteral("Tahsilat & Peşin"),
+            StatCard{QStringLiteral("Toplam Ödeme"), ledgerCurrency(entry("totalPaid")), QStringLiteral("Tahsilat & Peşin"),
                      Tone::success, Icon::checkCircle}};
 }
 
@@ -316,14 +316,14 @@ QString itemNameText(const TransactionItemLine& item) {
 }
 
 QString itemFigureText(const TransactionItemLine& item) {
-    return formatQuantity(item.quantity) + QStringLiteral(" adet x ") + currency(item.unitPrice);
+    return formatQuantity(item.quantity) + QStringLiteral(" adet x ") + ledgerCurrency(item.unitPrice);
 }
 
 MoneyCents openAmountOf(const FinancialTransactionEntity& row, const std::vector<FinancialTransactionEntity>& all,
                         double balance) {
     const MoneyCents debt = currentDebt(balance);
     if (debt <= MoneyCents() || isCashSale(row)) return MoneyCents();
-    if (all.empty()) return std::min(cents(row.debtAmount), debt);
+    if (all.empty()) return std::min(ledgerCents(row.debtAmount), debt);
     MoneyCents pool = paymentPool(all);
     for (const FinancialTransactionEntity* item : oldestFirst(all)) {
         if (!isDebt(*item)) continue;
@@ -353,13 +353,13 @@ MoneyCents OpenAmounts::of(const FinancialTransactionEntity& row) const {
 
 RowFigure amountOf(const FinancialTransactionEntity& row) {
     if (row.type == QLatin1String("cancellation")) {
-        return {QStringLiteral("+") + plainTwoDecimals(cents(row.debtAmount > 0 ? row.debtAmount : row.amount)), Tone::success};
+        return {QStringLiteral("+") + plainTwoDecimals(ledgerCents(row.debtAmount > 0 ? row.debtAmount : row.amount)), Tone::success};
     }
-    if (isBalanceRefund(row)) return {QStringLiteral("+") + plainTwoDecimals(cents(row.amount)), Tone::success};
-    if (isCashRefund(row)) return {currency(row.amount), Tone::warning};
-    if (isCashSale(row)) return {currency(row.amount), Tone::primary};
-    if (isCollection(row)) return {QStringLiteral("+") + currency(row.amount), Tone::success};
-    return {QStringLiteral("-") + currency(row.amount), Tone::danger};
+    if (isBalanceRefund(row)) return {QStringLiteral("+") + plainTwoDecimals(ledgerCents(row.amount)), Tone::success};
+    if (isCashRefund(row)) return {ledgerCurrency(row.amount), Tone::warning};
+    if (isCashSale(row)) return {ledgerCurrency(row.amount), Tone::primary};
+    if (isCollection(row)) return {QStringLiteral("+") + ledgerCurrency(row.amount), Tone::success};
+    return {QStringLiteral("-") + ledgerCurrency(row.amount), Tone::danger};
 }
 
 std::optional<RowStatus> statusOf(const FinancialTransactionEntity& row, MoneyCents open) {
@@ -369,7 +369,7 @@ std::optional<RowStatus> statusOf(const FinancialTransactionEntity& row, MoneyCe
     if (isCashRefund(row)) return RowStatus{QStringLiteral("Nakit İade"), Tone::warning};
     if (isCollection(row)) return std::nullopt;
     if (open <= MoneyCents()) return RowStatus{QStringLiteral("Ödendi"), Tone::success};
-    return RowStatus{QStringLiteral("Kalan Borç: ") + currency(open), Tone::danger, true};
+    return RowStatus{QStringLiteral("Kalan Borç: ") + ledgerCurrency(open), Tone::danger, true};
 }
 
 namespace {
@@ -430,7 +430,7 @@ std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntit
 
 std::optional<QString> deleteBalanceNotice(double storedBalance) {
     if (std::abs(storedBalance) <= 0.01) return std::nullopt;
-    const QString figure = plainTwoDecimals(cents(std::abs(storedBalance)));
+    const QString figure = plainTwoDecimals(ledgerCents(std::abs(storedBalance)));
     if (storedBalance > 0) {
         return QStringLiteral("Bu müşterinin alacağı bulunmaktadır (") + figure +
                QStringLiteral(" ₺). Bakiyesi sıfırlanmadan müşteri silinemez.");

@@ -41,7 +41,7 @@ std::optional<int> statusOf(std::exception_ptr failure) {
     }
 }
 
-QString textOf(std::exception_ptr failure) {
+QString flowTextOf(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const CloudError& error) {
@@ -106,7 +106,7 @@ QString evolutionFriendlyError(std::optional<int> status, const QString& text) {
 }
 
 QString evolutionFriendlyError(std::exception_ptr failure) {
-    return evolutionFriendlyError(statusOf(failure), textOf(failure));
+    return evolutionFriendlyError(statusOf(failure), flowTextOf(failure));
 }
 
 DecodedQr decodeEvolutionQr(const QString& qrcode) {
@@ -171,7 +171,7 @@ void EvolutionQrFlow::dispose() {
 
 void EvolutionQrFlow::showError(std::exception_ptr failure) {
     cancelTimers();
-    failureText_ = textOf(failure);
+    failureText_ = flowTextOf(failure);
     qDebug().noquote() << "[EvolutionQR] load failed:" << *failureText_;
     error_ = evolutionFriendlyError(failure);
     state_ = EvolutionQrState::error;
@@ -250,7 +250,7 @@ QCoro::Task<> EvolutionQrFlow::loadQr(bool isAutoRefresh) {
             if (isTaskCancellation(failure)) co_return;
             if (serial != loadSerial_ || isClosed_) co_return;
             const std::optional<int> status = statusOf(failure);
-            const QString lower = textOf(failure).toLower();
+            const QString lower = flowTextOf(failure).toLower();
             if (status != 403 && !isLast && containsAny(lower, {"202", "pending", "hazırlanıyor", "bekleyin"})) {
                 isRetried = true;
             } else {

@@ -20,7 +20,7 @@ QString timeText(const GibInvoiceRecord& record) {
     return QDateTime::fromMSecsSinceEpoch(shown.epochMilliseconds()).toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-GibPortalLogin loginOf(const GibCredentials& credentials) { return {credentials.username, credentials.password}; }
+GibPortalLogin invoicesLoginOf(const GibCredentials& credentials) { return {credentials.username, credentials.password}; }
 
 const QString kSeparator = QStringLiteral("  •  ");
 
@@ -296,7 +296,7 @@ QCoro::Task<> GibInvoicesPageNotifier::confirmCancel(GibInvoiceRecord record, QS
     update([](GibInvoicesPageState& s) { s.isBusy = true; });
     try {
         QCoro::Task<> cancelling =
-            services_.cancelInvoice(ettn, record.id, sentReason, record.saleId, loginOf(credentials));
+            services_.cancelInvoice(ettn, record.id, sentReason, record.saleId, invoicesLoginOf(credentials));
         co_await std::move(cancelling);
         update([&record](GibInvoicesPageState& s) {
             std::erase(s.selectedIds, record.id);

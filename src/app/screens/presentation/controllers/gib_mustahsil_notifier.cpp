@@ -13,13 +13,13 @@ namespace korvala {
 
 namespace {
 
-std::optional<QString> nonBlank(const std::optional<QString>& text) {
+std::optional<QString> mustahsilNonBlank(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
     const QString trimmed = text->trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-QString currency(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
+QString mustahsilCurrency(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
 QString quantity(double kg) { return NumberFormatting::toTurkishQuantity(kg, 3); }
 // Rows written before the deduction columns carry no gross.
 double grossOf(const HazelnutPriceCutEntity& cut) { return cut.grossAmount > 0 ? cut.grossAmount : cut.totalAmount; }
@@ -59,12 +59,12 @@ GibMustahsilNotifier::GibMustahsilNotifier(GibMustahsilServices services, Custom
     GibMustahsilState initial;
     GibMustahsilForm& form = initial.form;
     form.name = producer_.name;
-    form.taxNumber = nonBlank(producer_.taxNumber).value_or(nonBlank(cut_.customerTaxNumber).value_or(QString()));
+    form.taxNumber = mustahsilNonBlank(producer_.taxNumber).value_or(mustahsilNonBlank(cut_.customerTaxNumber).value_or(QString()));
     form.city = cityOf(producer_.address);
     const QString rendiment = QString::number(cut_.rendiment, 'f', 1);
     form.product = QStringLiteral("Kabuklu Fındık (") + rendiment + QStringLiteral(" Randıman)");
-    form.note = nonBlank(cut_.notes).value_or(QString::number(cut_.cutKg, 'f', 2) + QStringLiteral(" kg, ") +
-                                              rendiment + QStringLiteral(" Randıman"));
+    form.note = mustahsilNonBlank(cut_.notes).value_or(QString::number(cut_.cutKg, 'f', 2) + QStringLiteral(" kg, ") +
+                                                       rendiment + QStringLiteral(" Randıman"));
     if (existing) {
         if (existing->status == GibInvoiceStatus::signed_) {
             initial.step = GibMustahsilStep::signed_;
@@ -106,19 +106,19 @@ void GibMustahsilNotifier::setForm(GibMustahsilForm form) {
 std::vector<GibMustahsilSummaryRow> GibMustahsilNotifier::summary() const {
     std::vector<GibMustahsilSummaryRow> rows{
         {QStringLiteral("Miktar / Birim Fiyat:"),
-         quantity(cut_.cutKg) + QStringLiteral(" kg x ") + currency(cut_.effectivePrice)},
-        {QStringLiteral("Brüt Alım Tutarı:"), currency(grossOf(cut_))},
+         quantity(cut_.cutKg) + QStringLiteral(" kg x ") + mustahsilCurrency(cut_.effectivePrice)},
+        {QStringLiteral("Brüt Alım Tutarı:"), mustahsilCurrency(grossOf(cut_))},
     };
     if (cut_.stopajAmount > 0) {
         rows.push_back({QStringLiteral("Stopaj (%") + QString::number(cut_.stopajRate, 'f', 0) + QStringLiteral("):"),
-                        QStringLiteral("-") + currency(cut_.stopajAmount)});
+                        QStringLiteral("-") + mustahsilCurrency(cut_.stopajAmount)});
     }
     if (cut_.borsaAmount > 0) {
         rows.push_back(
             {QStringLiteral("Borsa Tescil (%") + QString::number(cut_.borsaRate, 'f', 1) + QStringLiteral("):"),
-             QStringLiteral("-") + currency(cut_.borsaAmount)});
+             QStringLiteral("-") + mustahsilCurrency(cut_.borsaAmount)});
     }
-    rows.push_back({QStringLiteral("Net Ödenecek:"), currency(cut_.totalAmount), true});
+    rows.push_back({QStringLiteral("Net Ödenecek:"), mustahsilCurrency(cut_.totalAmount), true});
     return rows;
 }
 
@@ -295,7 +295,7 @@ QString GibMustahsilNotifier::whatsAppText() const {
     if (reference.isEmpty() && record) reference = record->id;
     const QStringList lines{
         QStringLiteral("Sayın ") + producer_.name + QLatin1Char(','),
-        quantity(cut_.cutKg) + QStringLiteral(" kg fındık alımına ait Net ") + currency(total) +
+        quantity(cut_.cutKg) + QStringLiteral(" kg fındık alımına ait Net ") + mustahsilCurrency(total) +
             QStringLiteral(" tutarındaki GİB e-Müstahsil Makbuzunuz (e-MM) resmi olarak onaylanmıştır."),
         QStringLiteral("Belge Takip / ETTN: ") + reference,
     };

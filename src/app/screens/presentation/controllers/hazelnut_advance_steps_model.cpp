@@ -11,7 +11,7 @@ namespace korvala::hazelnut_advance_steps {
 
 namespace {
 
-QString lira(double value) { return NumberFormatting::toTurkishCurrency(value); }
+QString advanceLira(double value) { return NumberFormatting::toTurkishCurrency(value); }
 QString kg(double value) { return NumberFormatting::toTurkishQuantity(value) + QStringLiteral(" kg"); }
 QString yield1(double rendiment) { return QString::number(rendiment, 'f', 1); }
 QString price2(double value) { return QString::number(value, 'f', 2); }
@@ -35,16 +35,16 @@ OffsetView offsetView(const HazelnutWizardDialogState& s) {
     for (const HazelnutAdvanceSummary& advance : s.openAdvances) {
         owed += advance.remainingAmount;
         QString line = QStringLiteral("• ") + hazelnut_confirm_step::advanceTypeTitle(advance.type) + QStringLiteral(": ") +
-                       lira(advance.remainingAmount);
+                       advanceLira(advance.remainingAmount);
         if (advance.type == HazelnutAdvanceType::fixedKg && advance.fixedPricePerKg > 0) {
             line += QStringLiteral(" (") + NumberFormatting::toTurkishQuantity(advance.remainingAmount / advance.fixedPricePerKg) +
-                    QStringLiteral(" kg @ ") + lira(advance.fixedPricePerKg) + QStringLiteral(")");
+                    QStringLiteral(" kg @ ") + advanceLira(advance.fixedPricePerKg) + QStringLiteral(")");
         }
         out.advanceLines << line;
     }
     out.title = s.openAdvances.size() == 1
-                    ? QStringLiteral("Açık Hasat Avansı (") + lira(owed) + QStringLiteral(")")
-                    : QString::number(s.openAdvances.size()) + QStringLiteral(" Açık Hasat Avansı (") + lira(owed) + QStringLiteral(")");
+                    ? QStringLiteral("Açık Hasat Avansı (") + advanceLira(owed) + QStringLiteral(")")
+                    : QString::number(s.openAdvances.size()) + QStringLiteral(" Açık Hasat Avansı (") + advanceLira(owed) + QStringLiteral(")");
 
     if (out.needsMarketPrice) {
         if (market > 0) {
@@ -59,19 +59,19 @@ OffsetView offsetView(const HazelnutWizardDialogState& s) {
                              price2(discount) + QStringLiteral(" ₺) büyük olmalıdır.");
         }
         if (s.lastBasePrice && !(market > 0)) {
-            out.lastPriceButton = QStringLiteral("Son Fiyatı Kullan: ") + lira(*s.lastBasePrice);
+            out.lastPriceButton = QStringLiteral("Son Fiyatı Kullan: ") + advanceLira(*s.lastBasePrice);
         }
     }
 
     out.rows.push_back({QStringLiteral("Gelen Net Fındık:"), kg(net)});
     if (s.isAdvanceOffset) {
         out.rows.push_back({QStringLiteral("Avanstan Düşecek:"),
-                            QStringLiteral("-") + kg(simulation.totalOffsetKg) + QStringLiteral(" (") + lira(simulation.totalOffsetAmount) +
+                            QStringLiteral("-") + kg(simulation.totalOffsetKg) + QStringLiteral(" (") + advanceLira(simulation.totalOffsetAmount) +
                                 QStringLiteral(")"),
                             HazelnutRowTone::deduction, true});
         if (simulation.allocations.size() == 1) {
             out.allocationLine = yield1(s.rendiment()) + QStringLiteral("R efektif fiyat: ") +
-                                 lira(simulation.allocations.front().unitPrice) + QStringLiteral("/kg");
+                                 advanceLira(simulation.allocations.front().unitPrice) + QStringLiteral("/kg");
         } else if (simulation.allocations.size() > 1) {
             out.allocationLine = QString::number(simulation.allocations.size()) +
                                  QStringLiteral(" açık avans sırasıyla (en eskiden başlanarak) randımanlı düşülür");
@@ -94,7 +94,7 @@ DetailsView detailsView(const HazelnutWizardDialogState& s) {
     switch (s.advanceType) {
         case HazelnutAdvanceType::fixedKg: {
             out.second = SecondField::fixedPrice;
-            if (s.lastBasePrice && !(fixed > 0)) out.lastPriceButton = QStringLiteral("Son Fiyat: ") + lira(*s.lastBasePrice);
+            if (s.lastBasePrice && !(fixed > 0)) out.lastPriceButton = QStringLiteral("Son Fiyat: ") + advanceLira(*s.lastBasePrice);
             const double commitment = s.advanceCommitmentKg();
             out.commitment = HazelnutFigureRow{QStringLiteral("Karşılığı Fındık (50 Randıman):"), kg(commitment),
                                                HazelnutRowTone::accent, true};
@@ -103,20 +103,20 @@ DetailsView detailsView(const HazelnutWizardDialogState& s) {
                 const double up = std::round(fixed * 1.2);
                 const double down = std::round(fixed * 0.8);
                 out.scenarios << QStringLiteral("• Piyasa ") + QString::number(up, 'f', 0) + QStringLiteral(" ₺ (+%20) olursa -> Fark: +") +
-                                     lira(HazelnutCalculator::calculateFixedAdvanceProfitScenario(commitment, fixed, up));
+                                     advanceLira(HazelnutCalculator::calculateFixedAdvanceProfitScenario(commitment, fixed, up));
                 out.scenarios << QStringLiteral("• Piyasa ") + QString::number(down, 'f', 0) + QStringLiteral(" ₺ (-%20) olursa -> Fark: ") +
-                                     lira(HazelnutCalculator::calculateFixedAdvanceProfitScenario(commitment, fixed, down));
+                                     advanceLira(HazelnutCalculator::calculateFixedAdvanceProfitScenario(commitment, fixed, down));
             }
             break;
         }
         case HazelnutAdvanceType::discounted:
             out.second = SecondField::discount;
-            out.sentence = QStringLiteral("Hasatta güncel piyasa fiyatından kg başına ") + lira(s.advanceDiscountVal()) +
+            out.sentence = QStringLiteral("Hasatta güncel piyasa fiyatından kg başına ") + advanceLira(s.advanceDiscountVal()) +
                            QStringLiteral(" indirim düşülerek kapatılır.");
             break;
         case HazelnutAdvanceType::freeTl:
             out.second = SecondField::quota;
-            out.sentence = QStringLiteral("Müşteri hesabına ") + lira(s.advanceAmountVal()) +
+            out.sentence = QStringLiteral("Müşteri hesabına ") + advanceLira(s.advanceAmountVal()) +
                            QStringLiteral(" hasat avansı borcu işlenir; teslimatta günün fiyatından düşülür.");
             break;
     }

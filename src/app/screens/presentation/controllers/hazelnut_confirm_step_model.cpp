@@ -9,8 +9,8 @@ namespace korvala::hazelnut_confirm_step {
 
 namespace {
 
-QString kg(double value) { return NumberFormatting::toTurkishQuantity(value) + QStringLiteral(" kg"); }
-QString lira(double value) { return NumberFormatting::toTurkishCurrency(value); }
+QString confirmKg(double value) { return NumberFormatting::toTurkishQuantity(value) + QStringLiteral(" kg"); }
+QString confirmLira(double value) { return NumberFormatting::toTurkishCurrency(value); }
 QString yield(double rendiment) { return QString::number(rendiment, 'f', 1) + QStringLiteral(" Randıman"); }
 
 HazelnutFigureRow row(const QString& label, const QString& value, bool isBold = false,
@@ -64,24 +64,24 @@ Summary summary(const HazelnutWizardDialogState& s) {
             out.rows.push_back(row(QStringLiteral("Randıman"), yield(s.rendiment())));
             if (s.sackCount() > 0) out.rows.push_back(row(QStringLiteral("Çuval Adedi"), QString::number(s.sackCount()) + QStringLiteral(" Çuval")));
             if (!s.ticketNumberText.trimmed().isEmpty()) out.rows.push_back(row(QStringLiteral("Fiş No"), s.ticketNumberText.trimmed()));
-            out.totals.push_back(row(QStringLiteral("Gelen Net Kilo"), kg(s.calculatedNetKg()), true));
+            out.totals.push_back(row(QStringLiteral("Gelen Net Kilo"), confirmKg(s.calculatedNetKg()), true));
             const std::optional<AdvanceSettlementSimulation> simulation = s.advanceSimulation();
             if (s.isAdvanceOffset && simulation && simulation->totalOffsetKg > 0) {
                 out.totals.push_back(row(QStringLiteral("Avanstan Düşecek"),
-                                         QStringLiteral("-") + kg(simulation->totalOffsetKg) + QStringLiteral(" (") +
-                                             lira(simulation->totalOffsetAmount) + QStringLiteral(")"),
+                                         QStringLiteral("-") + confirmKg(simulation->totalOffsetKg) + QStringLiteral(" (") +
+                                             confirmLira(simulation->totalOffsetAmount) + QStringLiteral(")"),
                                          true, HazelnutRowTone::deduction));
-                out.totals.push_back(row(QStringLiteral("Emanete Kalan Net"), kg(simulation->netKgForEscrow), true));
+                out.totals.push_back(row(QStringLiteral("Emanete Kalan Net"), confirmKg(simulation->netKgForEscrow), true));
             }
             break;
         }
         case HazelnutWizardMode::intakeDirect:
             out.rows.push_back(row(QStringLiteral("Depo"), warehouseName(s)));
-            out.rows.push_back(row(QStringLiteral("Net Miktar"), kg(s.calculatedNetKg())));
+            out.rows.push_back(row(QStringLiteral("Net Miktar"), confirmKg(s.calculatedNetKg())));
             out.rows.push_back(row(QStringLiteral("Randıman"), yield(s.rendiment())));
-            out.rows.push_back(row(QStringLiteral("50R Taban Fiyat"), lira(s.basePrice50()) + QStringLiteral(" / kg")));
+            out.rows.push_back(row(QStringLiteral("50R Taban Fiyat"), confirmLira(s.basePrice50()) + QStringLiteral(" / kg")));
             out.rows.push_back(row(QStringLiteral("Ödeme Şekli"), settlementTitle(s.settlementType)));
-            out.totals.push_back(row(QStringLiteral("Net Ödenecek Tutar"), lira(s.activeMustahsilCalc().netAmount), true));
+            out.totals.push_back(row(QStringLiteral("Net Ödenecek Tutar"), confirmLira(s.activeMustahsilCalc().netAmount), true));
             break;
         case HazelnutWizardMode::priceCut: {
             QString scope;
@@ -92,22 +92,22 @@ Summary summary(const HazelnutWizardDialogState& s) {
                 scope = QStringLiteral("Tüm Emanetler (") + QString::number(s.customerEscrows.size()) + QStringLiteral(" Parti)");
             }
             out.rows.push_back(row(QStringLiteral("Kesim Kapsamı"), scope));
-            out.rows.push_back(row(QStringLiteral("Kesilen Miktar"), kg(s.cutKg())));
-            out.rows.push_back(row(QStringLiteral("50R Günün Fiyatı"), lira(s.basePrice50()) + QStringLiteral(" / kg")));
+            out.rows.push_back(row(QStringLiteral("Kesilen Miktar"), confirmKg(s.cutKg())));
+            out.rows.push_back(row(QStringLiteral("50R Günün Fiyatı"), confirmLira(s.basePrice50()) + QStringLiteral(" / kg")));
             out.rows.push_back(row(QStringLiteral("Ödeme Şekli"), settlementTitle(s.settlementType)));
-            out.totals.push_back(row(QStringLiteral("Net Kesim Tutarı"), lira(s.activeMustahsilCalc().netAmount), true));
+            out.totals.push_back(row(QStringLiteral("Net Kesim Tutarı"), confirmLira(s.activeMustahsilCalc().netAmount), true));
             break;
         }
         case HazelnutWizardMode::advance:
             out.rows.push_back(row(QStringLiteral("Avans Türü"), advanceTypeTitle(s.advanceType)));
-            out.rows.push_back(row(QStringLiteral("Avans Tutarı"), lira(s.advanceAmountVal()), true));
+            out.rows.push_back(row(QStringLiteral("Avans Tutarı"), confirmLira(s.advanceAmountVal()), true));
             if (s.advanceType == HazelnutAdvanceType::fixedKg) {
-                out.rows.push_back(row(QStringLiteral("Sabit Fiyat (50R)"), lira(s.advanceFixedPriceVal()) + QStringLiteral(" / kg")));
+                out.rows.push_back(row(QStringLiteral("Sabit Fiyat (50R)"), confirmLira(s.advanceFixedPriceVal()) + QStringLiteral(" / kg")));
                 out.rows.push_back(row(QStringLiteral("Karşılığı Fındık"),
                                        NumberFormatting::toTurkishQuantity(s.advanceCommitmentKg()) + QStringLiteral(" kg (50 R)"), true));
             }
             if (s.advanceType == HazelnutAdvanceType::discounted) {
-                out.rows.push_back(row(QStringLiteral("Kg Başı İndirim"), lira(s.advanceDiscountVal()) + QStringLiteral(" / kg")));
+                out.rows.push_back(row(QStringLiteral("Kg Başı İndirim"), confirmLira(s.advanceDiscountVal()) + QStringLiteral(" / kg")));
             }
             break;
     }
@@ -118,23 +118,23 @@ Summary summary(const HazelnutWizardDialogState& s) {
 AdvanceBalancePreview advanceBalancePreview(double balance, double advanceAmount) {
     AdvanceBalancePreview out;
     if (balance > 0.01) {
-        out.current = lira(balance) + QStringLiteral(" Alacak");
+        out.current = confirmLira(balance) + QStringLiteral(" Alacak");
     } else if (balance < -0.009) {
-        out.current = lira(std::abs(balance)) + QStringLiteral(" Borç");
+        out.current = confirmLira(std::abs(balance)) + QStringLiteral(" Borç");
     } else {
-        out.current = lira(0);
+        out.current = confirmLira(0);
     }
-    out.given = QStringLiteral("-") + lira(advanceAmount);
+    out.given = QStringLiteral("-") + confirmLira(advanceAmount);
     // The difference in kuruş: the entity and the typed amount reach here as lira.
     const double next = (MoneyCents::fromLira(balance) - MoneyCents::fromLira(advanceAmount)).toLira();
     if (std::abs(next) < 0.01) {
-        out.badge = lira(0) + QStringLiteral(" (Hesap Denk)");
+        out.badge = confirmLira(0) + QStringLiteral(" (Hesap Denk)");
         out.tone = HazelnutBalanceTone::even;
     } else if (next >= 0.01) {
-        out.badge = lira(next) + QStringLiteral(" Alacaklı");
+        out.badge = confirmLira(next) + QStringLiteral(" Alacaklı");
         out.tone = HazelnutBalanceTone::credit;
     } else {
-        out.badge = lira(std::abs(next)) + QStringLiteral(" Borçlu");
+        out.badge = confirmLira(std::abs(next)) + QStringLiteral(" Borçlu");
         out.tone = HazelnutBalanceTone::debt;
     }
     return out;

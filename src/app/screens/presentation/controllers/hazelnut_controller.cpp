@@ -17,19 +17,19 @@ const QString kEventContext = QStringLiteral("hazelnut_event_publish");
 const QString kLookupContext = QStringLiteral("hazelnut_customer_lookup");
 
 HazelnutRefresh plain(const char* name) { return {QString::fromLatin1(name), std::nullopt, false}; }
-HazelnutRefresh member(const char* name, const QString& key) { return {QString::fromLatin1(name), key, false}; }
+HazelnutRefresh hazelnutMember(const char* name, const QString& key) { return {QString::fromLatin1(name), key, false}; }
 HazelnutRefresh wholeFamily(const char* name) { return {QString::fromLatin1(name), std::nullopt, true}; }
 
 // What a change of a producer's escrows, ledger and balance leaves stale on the customer screens.
 std::vector<HazelnutRefresh> customerMoney(const QString& customer) {
-    return {plain("customersControllerProvider"), member("customerDetailProvider", customer),
-            member("customerTransactionsProvider", customer), member("customerBalanceDetailsProvider", customer),
+    return {plain("customersControllerProvider"), hazelnutMember("customerDetailProvider", customer),
+            hazelnutMember("customerTransactionsProvider", customer), hazelnutMember("customerBalanceDetailsProvider", customer),
             plain("customerBalanceSummaryProvider")};
 }
 
-std::vector<HazelnutRefresh> warehouseOf(const QString& warehouse) {
-    return {member("warehouseDetailProvider", warehouse), member("warehouseMovementsProvider", warehouse),
-            member("warehouseEscrowsProvider", warehouse)};
+std::vector<HazelnutRefresh> hazelnutWarehouseOf(const QString& warehouse) {
+    return {hazelnutMember("warehouseDetailProvider", warehouse), hazelnutMember("warehouseMovementsProvider", warehouse),
+            hazelnutMember("warehouseEscrowsProvider", warehouse)};
 }
 
 void append(std::vector<HazelnutRefresh>& to, const std::vector<HazelnutRefresh>& more) {
@@ -71,47 +71,47 @@ std::vector<HazelnutRefresh> hazelnutRefreshesAfter(HazelnutWrite write, const H
     std::vector<HazelnutRefresh> out;
     switch (write) {
         case HazelnutWrite::saveWarehouse:
-            return {member("warehouseDetailProvider", warehouse), plain("warehousesProvider")};
+            return {hazelnutMember("warehouseDetailProvider", warehouse), plain("warehousesProvider")};
         case HazelnutWrite::deleteWarehouse:
             out = {plain("warehousesProvider")};
-            append(out, warehouseOf(warehouse));
+            append(out, hazelnutWarehouseOf(warehouse));
             return out;
         case HazelnutWrite::dispatchFromWarehouse:
-            return {member("warehouseDetailProvider", warehouse), member("warehouseMovementsProvider", warehouse),
+            return {hazelnutMember("warehouseDetailProvider", warehouse), hazelnutMember("warehouseMovementsProvider", warehouse),
                     plain("warehousesProvider")};
         case HazelnutWrite::transferBetweenWarehouses: {
             const QString& target = ids.targetWarehouseId;
-            return {member("warehouseDetailProvider", warehouse),    member("warehouseDetailProvider", target),
-                    member("warehouseMovementsProvider", warehouse), member("warehouseMovementsProvider", target),
-                    member("warehouseEscrowsProvider", warehouse),   member("warehouseEscrowsProvider", target),
+            return {hazelnutMember("warehouseDetailProvider", warehouse),    hazelnutMember("warehouseDetailProvider", target),
+                    hazelnutMember("warehouseMovementsProvider", warehouse), hazelnutMember("warehouseMovementsProvider", target),
+                    hazelnutMember("warehouseEscrowsProvider", warehouse),   hazelnutMember("warehouseEscrowsProvider", target),
                     plain("warehousesProvider")};
         }
         case HazelnutWrite::returnEscrowBatch:
-            out = {member("customerEscrowsProvider", customer), member("customerEscrowMovementsProvider", customer),
+            out = {hazelnutMember("customerEscrowsProvider", customer), hazelnutMember("customerEscrowMovementsProvider", customer),
                    plain("customersControllerProvider"), plain("customerBalanceSummaryProvider"),
                    plain("warehousesProvider")};
-            append(out, warehouseOf(warehouse));
+            append(out, hazelnutWarehouseOf(warehouse));
             append(out, {plain("allActiveEscrowsProvider"), plain("dashboardProvider")});
             return out;
         case HazelnutWrite::addEscrowWithAdvanceSettlement:
             out = {plain("warehousesProvider")};
-            append(out, warehouseOf(warehouse));
-            append(out, {member("customerEscrowsProvider", customer), member("customerEscrowMovementsProvider", customer),
-                         member("customerPriceCutsProvider", customer)});
+            append(out, hazelnutWarehouseOf(warehouse));
+            append(out, {hazelnutMember("customerEscrowsProvider", customer), hazelnutMember("customerEscrowMovementsProvider", customer),
+                         hazelnutMember("customerPriceCutsProvider", customer)});
             append(out, customerMoney(customer));
-            append(out, {member("customerActiveAdvancesProvider", customer), plain("allActiveEscrowsProvider"),
+            append(out, {hazelnutMember("customerActiveAdvancesProvider", customer), plain("allActiveEscrowsProvider"),
                          plain("dashboardProvider")});
             return out;
         case HazelnutWrite::cutEscrowPrice:
         case HazelnutWrite::cutBulkEscrowPrice:
         case HazelnutWrite::recordDirectPurchase:
-            out = {member("customerEscrowsProvider", customer), member("customerEscrowMovementsProvider", customer),
-                   member("customerPriceCutsProvider", customer)};
+            out = {hazelnutMember("customerEscrowsProvider", customer), hazelnutMember("customerEscrowMovementsProvider", customer),
+                   hazelnutMember("customerPriceCutsProvider", customer)};
             append(out, customerMoney(customer));
-            append(out, {member("customerActiveAdvancesProvider", customer), plain("allActiveEscrowsProvider"),
+            append(out, {hazelnutMember("customerActiveAdvancesProvider", customer), plain("allActiveEscrowsProvider"),
                          plain("warehousesProvider")});
             if (write == HazelnutWrite::recordDirectPurchase) {
-                append(out, warehouseOf(warehouse));
+                append(out, hazelnutWarehouseOf(warehouse));
             } else {
                 out.push_back(wholeFamily("warehouseEscrowsProvider"));
             }
@@ -119,8 +119,8 @@ std::vector<HazelnutRefresh> hazelnutRefreshesAfter(HazelnutWrite write, const H
             return out;
         case HazelnutWrite::recordAdvancePayment:
             out = customerMoney(customer);
-            append(out, {member("customerEscrowsProvider", customer), member("customerEscrowMovementsProvider", customer),
-                         member("customerActiveAdvancesProvider", customer), plain("dashboardProvider")});
+            append(out, {hazelnutMember("customerEscrowsProvider", customer), hazelnutMember("customerEscrowMovementsProvider", customer),
+                         hazelnutMember("customerActiveAdvancesProvider", customer), plain("dashboardProvider")});
             return out;
     }
     return out;

@@ -38,7 +38,7 @@ int intSetting(const Json& map, const char* key, int fallback) {
     return fallback;
 }
 
-bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+bool printingIsBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ Settings HazelnutController::resolvePrinterSettings(const std::optional<Settings
 }
 
 void HazelnutController::resolveReceiptPrinter(Settings& settings) const {
-    if (!isBlank(settings.printerName) || !isBlank(settings.printerIp)) return;
+    if (!printingIsBlank(settings.printerName) || !printingIsBlank(settings.printerIp)) return;
     try {
         const std::shared_ptr<PrintingRepository> printing = parts_.printing ? parts_.printing() : nullptr;
         if (!printing) return;
@@ -88,7 +88,7 @@ void HazelnutController::resolveReceiptPrinter(Settings& settings) const {
 }
 
 void HazelnutController::resolveLabelPrinter(Settings& settings) const {
-    if (!isBlank(settings.labelPrinterName) || !isBlank(settings.labelPrinterIp)) return;
+    if (!printingIsBlank(settings.labelPrinterName) || !printingIsBlank(settings.labelPrinterIp)) return;
     try {
         const std::shared_ptr<PrintingRepository> printing = parts_.printing ? parts_.printing() : nullptr;
         if (!printing) return;

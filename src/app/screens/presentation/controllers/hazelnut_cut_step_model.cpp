@@ -8,8 +8,8 @@ namespace korvala::hazelnut_cut_step {
 
 namespace {
 
-QString quantity(double kg) { return NumberFormatting::toTurkishQuantity(kg); }
-QString money(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
+QString cutQuantity(double kg) { return NumberFormatting::toTurkishQuantity(kg); }
+QString cutMoney(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
 
 double poolKg(const HazelnutWizardDialogState& state) {
     double sum = 0.0;
@@ -24,12 +24,12 @@ bool isEmpty(const HazelnutWizardDialogState& state) { return state.customerEscr
 std::vector<ScopeChip> scopeChips(const HazelnutWizardDialogState& state) {
     std::vector<ScopeChip> chips;
     if (state.customerEscrows.size() < 2) return chips;
-    chips.push_back({std::nullopt, QStringLiteral("Tüm Emanetler (") + quantity(poolKg(state)) + QStringLiteral(" kg)"),
+    chips.push_back({std::nullopt, QStringLiteral("Tüm Emanetler (") + cutQuantity(poolKg(state)) + QStringLiteral(" kg)"),
                      !state.targetEscrow});
     for (const CustomerHazelnutEscrowEntity& escrow : state.customerEscrows) {
         const QString name = escrow.receiptNo && !escrow.receiptNo->isEmpty() ? *escrow.receiptNo : QStringLiteral("Parti");
         chips.push_back({escrow.id,
-                         name + QStringLiteral(" (") + quantity(escrow.remainingKg) + QStringLiteral(" kg • ") +
+                         name + QStringLiteral(" (") + cutQuantity(escrow.remainingKg) + QStringLiteral(" kg • ") +
                              QString::number(escrow.rendiment, 'f', 0) + QStringLiteral("R)"),
                          state.targetEscrow && state.targetEscrow->id == escrow.id});
     }
@@ -56,13 +56,13 @@ void fillCutKg(HazelnutWizardDialogState& state, double share) {
 }
 
 QString remainingLine(const HazelnutWizardDialogState& state) {
-    return QStringLiteral("Mevcut Kalan: ") + quantity(state.cutPoolRemainingKg()) + QStringLiteral(" kg (") +
+    return QStringLiteral("Mevcut Kalan: ") + cutQuantity(state.cutPoolRemainingKg()) + QStringLiteral(" kg (") +
            QString::number(state.cutPoolAvgRendiment(), 'f', 1) + QStringLiteral(" R)");
 }
 
 std::optional<QString> lastPriceButton(const HazelnutWizardDialogState& state) {
     if (!state.lastBasePrice || state.basePrice50() > 0) return std::nullopt;
-    return QStringLiteral("Son Fiyat: ") + money(*state.lastBasePrice);
+    return QStringLiteral("Son Fiyat: ") + cutMoney(*state.lastBasePrice);
 }
 
 void useLastBasePrice(HazelnutWizardDialogState& state) {
@@ -80,21 +80,21 @@ CutSummary cutSummary(const HazelnutWizardDialogState& state) {
     const HazelnutRowTone accent = summary.isPriced ? HazelnutRowTone::accent : HazelnutRowTone::plain;
     const double left = std::max(0.0, state.cutPoolRemainingKg() - state.cutKg());
     summary.rows = {
-        {QStringLiteral("Kesilecek Miktar:"), quantity(state.cutKg()) + QStringLiteral(" kg")},
+        {QStringLiteral("Kesilecek Miktar:"), cutQuantity(state.cutKg()) + QStringLiteral(" kg")},
         {QString::number(preview.rendiment, 'f', 1) + QStringLiteral("R Ortalama Birim:"),
-         summary.isPriced ? money(preview.unitPrice) + QStringLiteral("/kg") : QStringLiteral("-"), accent},
-        {QStringLiteral("Kesim Sonrası Kalan:"), quantity(left) + QStringLiteral(" kg")},
+         summary.isPriced ? cutMoney(preview.unitPrice) + QStringLiteral("/kg") : QStringLiteral("-"), accent},
+        {QStringLiteral("Kesim Sonrası Kalan:"), cutQuantity(left) + QStringLiteral(" kg")},
     };
     const bool isDeducted = deductions.stopajAmount > 0 || deductions.borsaAmount > 0;
     summary.result = {isDeducted ? QStringLiteral("Net Ödenecek:") : QStringLiteral("Toplam Kesim Tutarı:"),
-                      summary.isPriced ? money(deductions.netAmount) : QStringLiteral("Fiyat Girin"), accent, true};
+                      summary.isPriced ? cutMoney(deductions.netAmount) : QStringLiteral("Fiyat Girin"), accent, true};
     if (preview.portions.size() > 1) {
         summary.breakdownTitle = QStringLiteral("Parti Dağılımını Gör (%1 Parti)").arg(preview.portions.size());
         for (const CutPortion& portion : preview.portions) {
             summary.breakdown.push_back({QStringLiteral("• ") + portion.receiptNo + QStringLiteral(" (") +
-                                             quantity(portion.portionKg) + QStringLiteral(" kg • ") +
+                                             cutQuantity(portion.portionKg) + QStringLiteral(" kg • ") +
                                              QString::number(portion.rendiment, 'f', 1) + QStringLiteral("R)"),
-                                         money(portion.portionTotal)});
+                                         cutMoney(portion.portionTotal)});
         }
     }
     return summary;

@@ -8,7 +8,7 @@ namespace korvala::hazelnut_payment_step {
 
 namespace {
 
-QString money(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
+QString paymentMoney(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
 
 bool isDirect(const HazelnutWizardDialogState& state) { return state.mode == HazelnutWizardMode::intakeDirect; }
 
@@ -39,7 +39,7 @@ PurchaseSummary purchaseSummary(const HazelnutWizardDialogState& state) {
         summary.source = QStringLiteral("Parti: ") + (receipt && !receipt->isEmpty() ? *receipt : QStringLiteral("-"));
     }
     const double net = state.activeMustahsilCalc().netAmount;
-    if (net > 0) summary.payable = money(net);
+    if (net > 0) summary.payable = paymentMoney(net);
     return summary;
 }
 
@@ -54,7 +54,7 @@ std::optional<QString> advanceNotice(const HazelnutWizardDialogState& state) {
     if (!isDirect(state) || state.openAdvances.empty()) return std::nullopt;
     double open = 0.0;
     for (const HazelnutAdvanceSummary& advance : state.openAdvances) open += advance.remainingAmount;
-    return QStringLiteral("Müşterinin açık avansı var (") + money(open) +
+    return QStringLiteral("Müşterinin açık avansı var (") + paymentMoney(open) +
            QStringLiteral("). \"Borcu Kapat + Kalan Nakit\" seçilirse otomatik kapatılır.");
 }
 
@@ -66,19 +66,19 @@ std::vector<PaymentOption> paymentOptions(const HazelnutWizardDialogState& state
     if (debt > 0) {
         // The same kuruş split the stored offset takes.
         const HazelnutSettlementPreview offset = HazelnutSettlementPreview::of(currentBalance(state), net, QStringLiteral("OFFSET_DEBT"));
-        QString subtitle = QStringLiteral("Mevcut Borç: ") + money(debt);
+        QString subtitle = QStringLiteral("Mevcut Borç: ") + paymentMoney(debt);
         if (isPriced && offset.cash > 0.01) {
-            subtitle = QStringLiteral("Borçtan Düşecek: ") + money(offset.debtOffset) + QStringLiteral("  •  Kasadan Nakit: ") +
-                       money(offset.cash);
+            subtitle = QStringLiteral("Borçtan Düşecek: ") + paymentMoney(offset.debtOffset) + QStringLiteral("  •  Kasadan Nakit: ") +
+                       paymentMoney(offset.cash);
         } else if (isPriced) {
-            subtitle = QStringLiteral("Borçtan Düşecek: ") + money(offset.debtOffset) + QStringLiteral("  •  Kalan Borç: ") +
-                       money(std::max(0.0, HazelnutCalculator::dec2(debt - offset.debtOffset)));
+            subtitle = QStringLiteral("Borçtan Düşecek: ") + paymentMoney(offset.debtOffset) + QStringLiteral("  •  Kalan Borç: ") +
+                       paymentMoney(std::max(0.0, HazelnutCalculator::dec2(debt - offset.debtOffset)));
         }
         options.push_back({QStringLiteral("Borcu Kapat + Kalan Nakit Öde"), subtitle, QStringLiteral("OFFSET_DEBT"),
                            QStringLiteral("Önerilen"), OptionTone::accent});
     }
     options.push_back({QStringLiteral("Tamamını Nakit Öde"),
-                       net > 0 ? QStringLiteral("Kasadan elden ") + money(net) + QStringLiteral(" çıkar; cari bakiye değişmez.")
+                       net > 0 ? QStringLiteral("Kasadan elden ") + paymentMoney(net) + QStringLiteral(" çıkar; cari bakiye değişmez.")
                                : QStringLiteral("Kasadan nakit çıkışı yapılır; cari bakiye değişmez."),
                        QStringLiteral("CASH_PAID"), std::nullopt, OptionTone::cash});
     options.push_back({QStringLiteral("Cari Hesabına Alacak Yaz"),

@@ -25,11 +25,11 @@ QString dayTime(const Timestamp& time) {
     return QDateTime::fromMSecsSinceEpoch(time.epochMilliseconds()).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-QString warehouseOf(const CustomerHazelnutEscrowEntity& escrow) {
+QString receiptWarehouseOf(const CustomerHazelnutEscrowEntity& escrow) {
     return escrow.warehouseName && !escrow.warehouseName->isEmpty() ? *escrow.warehouseName : QStringLiteral("Ana Depo");
 }
 
-bool hasText(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
+bool receiptHasText(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
 
 // Lines joined with a line feed after each, the last one included.
 class Text {
@@ -58,7 +58,7 @@ void notify(const QPointer<QObject>& screen, const QString& text, std::optional<
 }
 
 // A refusal of the cloud reads as its reason, else as "whatsapp_event_rejected".
-QString errorText(const std::exception& error) {
+QString receiptErrorText(const std::exception& error) {
     if (const auto* cloud = dynamic_cast<const CloudError*>(&error); cloud && cloud->statusCode()) {
         const std::optional<Json> body = cloud->body() ? tryParseJson(cloud->body()->toUtf8()) : std::nullopt;
         for (const char* key : {"reason", "error", "message"}) {
@@ -121,7 +121,7 @@ QString HazelnutReceiptService::rendimentText(double rendiment) {
 }
 
 QString HazelnutReceiptService::ticketOf(const CustomerHazelnutEscrowEntity& escrow) {
-    if (hasText(escrow.receiptNo)) return *escrow.receiptNo;
+    if (receiptHasText(escrow.receiptNo)) return *escrow.receiptNo;
     return QStringLiteral("EM-") + escrow.id.left(8).toUpper();
 }
 
@@ -133,7 +133,7 @@ QString HazelnutReceiptService::formatEscrowWhatsAppMessage(const QString& busin
     text.line(QStringLiteral("🌰 *EMANET FINDIK TESLİM MAKBUZU*")).line();
     text.line(QStringLiteral("Sayın *") + customer.name + QStringLiteral("*,"));
     text.line(u'*' + ticketOf(escrow) + QStringLiteral("* fiş numarası ile emanet fındığınız teslim alınmıştır.")).line();
-    text.detail(QStringLiteral("*Depo / Silo:* ") + warehouseOf(escrow));
+    text.detail(QStringLiteral("*Depo / Silo:* ") + receiptWarehouseOf(escrow));
     text.detail(QStringLiteral("*Çuval Adeti:* ") + QString::number(escrow.sackCount) + QStringLiteral(" Çuval"));
     text.detail(QStringLiteral("*Dara:* ") + quantityText(escrow.tareKg) + QStringLiteral(" kg"));
     text.detail(QStringLiteral("*Brüt Kilo:* ") + quantityText(escrow.grossKg) + QStringLiteral(" kg"));
@@ -148,7 +148,7 @@ QString HazelnutReceiptService::formatEscrowWhatsAppMessage(const QString& busin
     if (totalEscrowKg > 0.01) {
         text.detail(QStringLiteral("*Toplam Emanet Stoğunuz:* *") + quantityText(totalEscrowKg) + QStringLiteral(" kg*"));
     }
-    if (hasText(escrow.notes)) text.detail(QStringLiteral("*Not:* ") + escrow.notes->trimmed());
+    if (receiptHasText(escrow.notes)) text.detail(QStringLiteral("*Not:* ") + escrow.notes->trimmed());
     text.line();
     text.line(QStringLiteral("📅 *Tarih:* ") + dayTime(escrow.createdAt));
     text.line(QStringLiteral("🏢 *İşletme:* *") + business(businessName) + u'*');
@@ -181,7 +181,7 @@ QString HazelnutReceiptService::formatPriceCutWhatsAppMessage(const QString& bus
                 u'*');
     text.detail(QStringLiteral("*Kalan Emanet Fındık:* *") + quantityText(remainingEscrowKg) + QStringLiteral(" kg*"));
     text.line(balanceLine(customer.balance));
-    if (hasText(cut.notes)) text.detail(QStringLiteral("*Not:* ") + cut.notes->trimmed());
+    if (receiptHasText(cut.notes)) text.detail(QStringLiteral("*Not:* ") + cut.notes->trimmed());
     text.line();
     text.line(QStringLiteral("📅 *Tarih:* ") + dayTime(cut.createdAt));
     text.line(QStringLiteral("🏢 *İşletme:* *") + business(businessName) + u'*');
@@ -215,7 +215,7 @@ QString HazelnutReceiptService::formatAdvanceWhatsAppMessage(
         text.detail(QStringLiteral("*Taahhüt Edilen Fındık:* *") + quantityText(*commitmentKg) +
                     QStringLiteral(" kg Hasat Fındığı*"));
     }
-    if (hasText(notes)) text.detail(QStringLiteral("*Açıklama / Not:* ") + notes->trimmed());
+    if (receiptHasText(notes)) text.detail(QStringLiteral("*Açıklama / Not:* ") + notes->trimmed());
     text.line();
     text.info(advanceClosing(advanceType));
     text.line();
@@ -235,13 +235,13 @@ QString HazelnutReceiptService::formatReturnWhatsAppMessage(const QString& busin
     text.line(u'*' + ticketOf(escrow) +
               QStringLiteral("* fiş numaralı emanet fındığınızdan iade/çıkış işlemi yapılmıştır."));
     text.line();
-    text.detail(QStringLiteral("*Depo / Silo:* ") + warehouseOf(escrow));
+    text.detail(QStringLiteral("*Depo / Silo:* ") + receiptWarehouseOf(escrow));
     text.detail(QStringLiteral("*İade Teslim Edilen:* *") + quantityText(returnedKg) + QStringLiteral(" kg*"));
     text.detail(QStringLiteral("*Randıman:* *") + rendimentText(escrow.rendiment) + QStringLiteral(" R*"));
     text.detail(QStringLiteral("*Bu Fişten Kalan Emanet:* *") + quantityText(escrow.remainingKg) + QStringLiteral(" kg*"));
     text.detail(QStringLiteral("*Toplam Kalan Emanet Stoğunuz:* *") + quantityText(totalRemainingKg) +
                 QStringLiteral(" kg*"));
-    if (hasText(notes)) text.detail(QStringLiteral("*Not:* ") + notes->trimmed());
+    if (receiptHasText(notes)) text.detail(QStringLiteral("*Not:* ") + notes->trimmed());
     text.line();
     text.line(QStringLiteral("📅 *Tarih:* ") + dayTime(escrow.updatedAt));
     text.line(QStringLiteral("🏢 *İşletme:* *") + business(businessName) + u'*');
@@ -260,7 +260,7 @@ QString HazelnutReceiptService::nextClientEventId(const Clock& clock) {
     return QStringLiteral("wa_hazelnut_") + QString::number(next);
 }
 
-QString HazelnutReceiptService::whatsAppFailureText(const std::exception& error) { return errorText(error); }
+QString HazelnutReceiptService::whatsAppFailureText(const std::exception& error) { return receiptErrorText(error); }
 
 QCoro::Task<bool> HazelnutReceiptService::sendWhatsApp(QPointer<QObject> screen, QString eventKey, QString text,
                                                        std::shared_ptr<WhatsAppEventQueue> outbox, QString phone) {
@@ -291,7 +291,7 @@ QCoro::Task<bool> HazelnutReceiptService::sendWhatsApp(QPointer<QObject> screen,
                std::chrono::seconds(2));
         co_return true;
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = receiptErrorText(error);
     } catch (...) {
         failure = QStringLiteral("bilinmeyen hata");
     }

@@ -10,7 +10,7 @@ namespace korvala {
 
 namespace {
 
-QString money(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
+QString settlementMoney(double lira) { return NumberFormatting::toTurkishCurrency(lira); }
 
 std::vector<HazelnutRateChip> chipsOf(const std::vector<std::pair<QString, double>>& choices, double rate) {
     std::vector<HazelnutRateChip> chips;
@@ -41,17 +41,17 @@ MustahsilDeductionView MustahsilDeductionView::of(double grossAmount, double wit
         chipsOf({{QStringLiteral("%0"), 0.0}, {QStringLiteral("%0,1"), 0.1}, {QStringLiteral("%0,2"), 0.2}}, exchangeFeeRate);
     if (!(grossAmount > 0)) return view;
     const MustahsilCalculation& f = view.figures;
-    view.summary.push_back({QStringLiteral("Brüt Tutar:"), money(f.grossAmount)});
+    view.summary.push_back({QStringLiteral("Brüt Tutar:"), settlementMoney(f.grossAmount)});
     if (f.stopajAmount > 0) {
         view.summary.push_back({QStringLiteral("- Stopaj (%") + QString::number(withholdingRate, 'f', 0) + QStringLiteral("):"),
-                                QStringLiteral("-") + money(f.stopajAmount), HazelnutRowTone::deduction});
+                                QStringLiteral("-") + settlementMoney(f.stopajAmount), HazelnutRowTone::deduction});
     }
     if (f.borsaAmount > 0) {
         view.summary.push_back({QStringLiteral("- Borsa Tescil (%") + QString::number(exchangeFeeRate, 'f', 1) +
                                     QStringLiteral("):"),
-                                QStringLiteral("-") + money(f.borsaAmount), HazelnutRowTone::deduction});
+                                QStringLiteral("-") + settlementMoney(f.borsaAmount), HazelnutRowTone::deduction});
     }
-    view.summary.push_back({QStringLiteral("Net Ödenecek:"), money(f.netAmount), HazelnutRowTone::accent, true});
+    view.summary.push_back({QStringLiteral("Net Ödenecek:"), settlementMoney(f.netAmount), HazelnutRowTone::accent, true});
     return view;
 }
 
@@ -69,20 +69,20 @@ HazelnutSettlementPreview HazelnutSettlementPreview::of(double currentBalance, d
     const double change = preview.debtOffset + preview.credit;
     preview.balanceAfter = change > 0 ? HazelnutCalculator::dec2(balance + change) : balance;
 
-    preview.rows.push_back({QStringLiteral("İşlem Tutarı (Net):"), money(preview.net)});
-    if (split.debtOffsetCents > 0) preview.rows.push_back({QStringLiteral("Borçtan Düşülecek:"), money(preview.debtOffset), HazelnutRowTone::accent});
-    if (split.cashCents > 0) preview.rows.push_back({QStringLiteral("Kasadan Ödenecek Nakit:"), money(preview.cash), HazelnutRowTone::credit});
+    preview.rows.push_back({QStringLiteral("İşlem Tutarı (Net):"), settlementMoney(preview.net)});
+    if (split.debtOffsetCents > 0) preview.rows.push_back({QStringLiteral("Borçtan Düşülecek:"), settlementMoney(preview.debtOffset), HazelnutRowTone::accent});
+    if (split.cashCents > 0) preview.rows.push_back({QStringLiteral("Kasadan Ödenecek Nakit:"), settlementMoney(preview.cash), HazelnutRowTone::credit});
     if (isCredit && split.ledgerCents > 0) {
-        preview.rows.push_back({QStringLiteral("Cariye Alacak Yazılacak:"), money(preview.credit), HazelnutRowTone::info});
+        preview.rows.push_back({QStringLiteral("Cariye Alacak Yazılacak:"), settlementMoney(preview.credit), HazelnutRowTone::info});
     }
     if (preview.balanceAfter > -0.01 && preview.balanceAfter < 0.01) {
-        preview.balanceText = money(0) + QStringLiteral(" (Hesap Denk)");
+        preview.balanceText = settlementMoney(0) + QStringLiteral(" (Hesap Denk)");
         preview.balanceTone = HazelnutBalanceTone::even;
     } else if (preview.balanceAfter >= 0.01) {
-        preview.balanceText = money(preview.balanceAfter) + QStringLiteral(" Alacaklı");
+        preview.balanceText = settlementMoney(preview.balanceAfter) + QStringLiteral(" Alacaklı");
         preview.balanceTone = HazelnutBalanceTone::credit;
     } else {
-        preview.balanceText = money(-preview.balanceAfter) + QStringLiteral(" Borçlu");
+        preview.balanceText = settlementMoney(-preview.balanceAfter) + QStringLiteral(" Borçlu");
         preview.balanceTone = HazelnutBalanceTone::debt;
     }
     return preview;

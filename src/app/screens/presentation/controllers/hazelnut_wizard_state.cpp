@@ -17,7 +17,7 @@ namespace {
 
 const QString kTag = QStringLiteral("[HazelnutWizard]");
 
-bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+bool wizardIsBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 WizardStepKind firstOwnStep(HazelnutWizardMode mode) {
     switch (mode) {
@@ -44,7 +44,7 @@ bool isAdvanceOffsetBlocked(const HazelnutWizardDialogState& s) {
            !(HazelnutCalculator::calculateEffectiveUnitPrice(market, s.rendiment()) > simulation->maxDiscountPerKg + 0.01);
 }
 
-QString errorText(const std::exception_ptr& failure) {
+QString wizardErrorText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const AppError& error) {
@@ -109,8 +109,8 @@ bool HazelnutWizardDialogState::isNextDisabled() const {
 
 bool HazelnutWizardDialogState::isDirty() const {
     if (isSubmitting) return false;
-    return !isBlank(grossWeightText) || !isBlank(basePriceText) || !isBlank(advanceAmountText) || !isBlank(noteText) ||
-           !isBlank(ticketNumberText);
+    return !wizardIsBlank(grossWeightText) || !wizardIsBlank(basePriceText) || !wizardIsBlank(advanceAmountText) || !wizardIsBlank(noteText) ||
+           !wizardIsBlank(ticketNumberText);
 }
 
 HazelnutWizardState::HazelnutWizardState(HazelnutWizardOpening opening, HazelnutWizardSources sources)
@@ -193,7 +193,7 @@ QCoro::Task<> HazelnutWizardState::loadCustomerContext(CustomerEntity customer) 
         if (isCurrent()) edit([](HazelnutWizardDialogState& s) { s.isCustomerLoading = false; });
         co_return;
     } catch (...) {
-        qDebug().noquote() << kTag << "Müşteri bağlamı yükleme hatası: " + errorText(std::current_exception());
+        qDebug().noquote() << kTag << "Müşteri bağlamı yükleme hatası: " + wizardErrorText(std::current_exception());
         if (isCurrent()) edit([](HazelnutWizardDialogState& s) { s.isCustomerLoading = false; });
         co_return;
     }
@@ -203,14 +203,14 @@ QCoro::Task<> HazelnutWizardState::loadCustomerContext(CustomerEntity customer) 
             if (std::optional<CustomerEntity> read = sources_.customerDetail(customer.id)) fresh = *read;
         }
     } catch (...) {
-        qDebug().noquote() << kTag << "Müşteri detay okuma uyarısı: " + errorText(std::current_exception());
+        qDebug().noquote() << kTag << "Müşteri detay okuma uyarısı: " + wizardErrorText(std::current_exception());
     }
     try {
         if (sources_.customerBalance) {
             if (std::optional<double> balance = sources_.customerBalance(customer.id)) fresh = fresh.copyWith(*balance);
         }
     } catch (...) {
-        qDebug().noquote() << kTag << "Müşteri bakiye okuma uyarısı: " + errorText(std::current_exception());
+        qDebug().noquote() << kTag << "Müşteri bakiye okuma uyarısı: " + wizardErrorText(std::current_exception());
     }
     if (!isCurrent()) co_return;
     std::erase_if(escrows, [](const CustomerHazelnutEscrowEntity& e) { return !(e.remainingKg > 0.01); });
@@ -225,9 +225,9 @@ QCoro::Task<> HazelnutWizardState::loadCustomerContext(CustomerEntity customer) 
                                         [&](const auto& e) { return e.id == next.targetEscrow->id; });
         if (found != next.customerEscrows.end()) {
             next.targetEscrow = *found;
-            if (isBlank(next.cutKgText)) next.cutKgText = HazelnutCalculator::formatEditableKg(found->remainingKg);
+            if (wizardIsBlank(next.cutKgText)) next.cutKgText = HazelnutCalculator::formatEditableKg(found->remainingKg);
         }
-    } else if (!next.customerEscrows.empty() && isBlank(next.cutKgText)) {
+    } else if (!next.customerEscrows.empty() && wizardIsBlank(next.cutKgText)) {
         next.cutKgText = HazelnutCalculator::formatEditableKg(remainingOf(next.customerEscrows));
     }
     next.settlementType = defaultSettlementType(next);

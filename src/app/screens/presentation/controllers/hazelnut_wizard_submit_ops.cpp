@@ -24,7 +24,7 @@ const QString kOffsetDebt = QStringLiteral("OFFSET_DEBT");
 const QString kAccountCredit = QStringLiteral("ACCOUNT_CREDIT");
 const QString kCashPaid = QStringLiteral("CASH_PAID");
 
-QString failureText(const std::exception_ptr& failure) { return ErrorBoundary::errorText(failure); }
+QString submitFailureText(const std::exception_ptr& failure) { return ErrorBoundary::errorText(failure); }
 
 constexpr std::chrono::milliseconds kPrintLimit{30000};
 constexpr std::chrono::milliseconds kSendLimit{30000};
@@ -34,10 +34,10 @@ std::optional<QString> noneWhenBlank(const QString& text) {
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
 
-QString kg(double value) { return NumberFormatting::toTurkishQuantity(value); }
-QString lira(double value) { return NumberFormatting::toTurkishCurrency(value); }
+QString submitKg(double value) { return NumberFormatting::toTurkishQuantity(value); }
+QString submitLira(double value) { return NumberFormatting::toTurkishCurrency(value); }
 
-double remainingOf(const std::vector<CustomerHazelnutEscrowEntity>& escrows, double above) {
+double submitRemainingOf(const std::vector<CustomerHazelnutEscrowEntity>& escrows, double above) {
     double sum = 0.0;
     for (const CustomerHazelnutEscrowEntity& escrow : escrows) {
         if (escrow.remainingKg > above) sum += escrow.remainingKg;
@@ -128,7 +128,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitWizard() {
         failure = std::current_exception();
     }
     if (!failure || ErrorBoundary::isCancellation(failure)) co_return;
-    log(kSubmitTag + QStringLiteral(" Kayıt hatası: ") + failureText(failure));
+    log(kSubmitTag + QStringLiteral(" Kayıt hatası: ") + submitFailureText(failure));
     if (!isShown()) co_return;
     state_.setSubmitting(false);
     if (ports_.notify) {
@@ -149,7 +149,7 @@ Settings HazelnutWizardSubmitOps::printerSettings(HazelnutController& controller
     try {
         return controller.resolvePrinterSettings();
     } catch (...) {
-        log(kSubmitTag + QStringLiteral(" Yazıcı ayarları okunamadı: ") + failureText(std::current_exception()));
+        log(kSubmitTag + QStringLiteral(" Yazıcı ayarları okunamadı: ") + submitFailureText(std::current_exception()));
         return Settings{};
     }
 }
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<QString>> HazelnutWizardSubmitOps::printJob(QCoro::Tas
     }
     if (!failure) co_return std::nullopt;
     if (ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
-    co_return failureText(failure);
+    co_return submitFailureText(failure);
 }
 
 QCoro::Task<> HazelnutWizardSubmitOps::sendText(CustomerEntity customer, QString eventKey,
@@ -189,7 +189,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::sendText(CustomerEntity customer, QString
         failure = std::current_exception();
     }
     if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
-    if (failure) log(kSubmitTag + QStringLiteral(" WhatsApp hatası: ") + failureText(failure));
+    if (failure) log(kSubmitTag + QStringLiteral(" WhatsApp hatası: ") + submitFailureText(failure));
 }
 
 void HazelnutWizardSubmitOps::offerPdf(CustomerEntity producer, HazelnutPriceCutEntity cut, std::optional<QString> receiptNo,
@@ -197,7 +197,7 @@ void HazelnutWizardSubmitOps::offerPdf(CustomerEntity producer, HazelnutPriceCut
     try {
         controller()->openMustahsilPdf(producer, cut, receiptNo, warehouseName);
     } catch (...) {
-        log(kSubmitTag + QStringLiteral(" PDF hatası: ") + failureText(std::current_exception()));
+        log(kSubmitTag + QStringLiteral(" PDF hatası: ") + submitFailureText(std::current_exception()));
     }
 }
 
@@ -211,7 +211,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::openGibDialog(CustomerEntity producer, Ha
         failure = std::current_exception();
     }
     if (failure && ErrorBoundary::isCancellation(failure)) std::rethrow_exception(failure);
-    if (failure) log(kSubmitTag + QStringLiteral(" e-Müstahsil hatası: ") + failureText(failure));
+    if (failure) log(kSubmitTag + QStringLiteral(" e-Müstahsil hatası: ") + submitFailureText(failure));
 }
 
 std::optional<AppNoticeAction> HazelnutWizardSubmitOps::pdfAction(CustomerEntity producer, HazelnutPriceCutEntity cut,
@@ -229,7 +229,7 @@ std::optional<AppNoticeAction> HazelnutWizardSubmitOps::pdfAction(CustomerEntity
             if (!found) throw StateError(QStringLiteral("Fındık işlemleri hazır değil."));
             found->openMustahsilPdf(producer, cut, receiptNo, warehouseName);
         } catch (...) {
-            const QString line = kSubmitTag + QStringLiteral(" PDF hatası: ") + failureText(std::current_exception());
+            const QString line = kSubmitTag + QStringLiteral(" PDF hatası: ") + submitFailureText(std::current_exception());
             if (logLine) {
                 logLine(line);
             } else {
@@ -284,9 +284,9 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitEscrowIntake(CustomerEntity custome
     if (market && *market > 0) ctrl->saveLastBasePrice50(*market);
     double totalEscrow = result.escrow.remainingKg;
     try {
-        totalEscrow = remainingOf(ctrl->getCustomerEscrows(customer.id), 0.0);
+        totalEscrow = submitRemainingOf(ctrl->getCustomerEscrows(customer.id), 0.0);
     } catch (...) {
-        log(kSubmitTag + QStringLiteral(" Emanet okuma uyarısı: ") + failureText(std::current_exception()));
+        log(kSubmitTag + QStringLiteral(" Emanet okuma uyarısı: ") + submitFailureText(std::current_exception()));
     }
     const Settings settings = printerSettings(*ctrl);
     QStringList warnings;
@@ -310,10 +310,10 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitEscrowIntake(CustomerEntity custome
     const QString place = result.escrow.warehouseName.value_or(warehouse->name);
     const QString success =
         result.offsetKg > 0.001
-            ? place + QStringLiteral(": ") + receipt + QStringLiteral(" ile ") + kg(result.offsetKg) +
-                  QStringLiteral(" kg avanstan düşüldü (") + lira(result.offsetAmount.toLira()) + QStringLiteral("), ") +
-                  kg(result.escrowKg) + QStringLiteral(" kg emanete alındı.")
-            : place + QStringLiteral(": ") + receipt + QStringLiteral(" ile ") + kg(result.escrow.netKg) +
+            ? place + QStringLiteral(": ") + receipt + QStringLiteral(" ile ") + submitKg(result.offsetKg) +
+                  QStringLiteral(" kg avanstan düşüldü (") + submitLira(result.offsetAmount.toLira()) + QStringLiteral("), ") +
+                  submitKg(result.escrowKg) + QStringLiteral(" kg emanete alındı.")
+            : place + QStringLiteral(": ") + receipt + QStringLiteral(" ile ") + submitKg(result.escrow.netKg) +
                   QStringLiteral(" kg emanet fındık kaydedildi.");
     closeWithNotice(warnings, receipt + QStringLiteral(" kaydedildi ancak yazdırma uyarısı: "), success, std::nullopt);
 }
@@ -364,9 +364,9 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitDirectPurchase(CustomerEntity custo
     QCoro::Task<> gib = openGibDialog(documented, result.priceCut);
     co_await std::move(gib);
 
-    const QString cutKg = kg(result.priceCut.cutKg);
+    const QString cutKg = submitKg(result.priceCut.cutKg);
     closeWithNotice(warnings, cutKg + QStringLiteral(" kg doğrudan alım kaydedildi ancak yazdırma uyarısı: "),
-                    cutKg + QStringLiteral(" kg doğrudan alım kaydedildi. Net: ") + lira(result.priceCut.totalAmount),
+                    cutKg + QStringLiteral(" kg doğrudan alım kaydedildi. Net: ") + submitLira(result.priceCut.totalAmount),
                     pdfAction(documented, result.priceCut, result.escrow.receiptNo, result.warehouseName));
 }
 
@@ -408,7 +408,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitPriceCut(CustomerEntity customer) {
                         offset = std::abs(*booked);
                     }
                 } catch (...) {
-                    log(kSubmitTag + QStringLiteral(" Kesim sonrası bakiye okuma uyarısı: ") + failureText(std::current_exception()));
+                    log(kSubmitTag + QStringLiteral(" Kesim sonrası bakiye okuma uyarısı: ") + submitFailureText(std::current_exception()));
                 }
             }
             debtOffset = offset;
@@ -421,9 +421,9 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitPriceCut(CustomerEntity customer) {
         }
         remaining = std::max(s.targetEscrow->remainingKg - cut.cutKg, 0.0);
         try {
-            remaining = remainingOf(ctrl->getCustomerEscrows(customer.id), 0.01);
+            remaining = submitRemainingOf(ctrl->getCustomerEscrows(customer.id), 0.01);
         } catch (...) {
-            log(kSubmitTag + QStringLiteral(" Emanet okuma uyarısı: ") + failureText(std::current_exception()));
+            log(kSubmitTag + QStringLiteral(" Emanet okuma uyarısı: ") + submitFailureText(std::current_exception()));
         }
         escrow = *s.targetEscrow;
     } else {
@@ -487,9 +487,9 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitPriceCut(CustomerEntity customer) {
                                   });
     co_await std::move(text);
 
-    const QString cutKg = kg(cut.cutKg);
+    const QString cutKg = submitKg(cut.cutKg);
     closeWithNotice(warnings, cutKg + QStringLiteral(" kg fındık kesildi ancak yazdırma uyarısı: "),
-                    cutKg + QStringLiteral(" kg fındık kesildi. Net: ") + lira(cut.totalAmount),
+                    cutKg + QStringLiteral(" kg fındık kesildi. Net: ") + submitLira(cut.totalAmount),
                     pdfAction(documented, cut, escrow.receiptNo, escrow.warehouseName));
 }
 
@@ -549,7 +549,7 @@ QCoro::Task<> HazelnutWizardSubmitOps::submitAdvance(CustomerEntity customer) {
         });
     co_await std::move(text);
 
-    const QString head = customer.name + QStringLiteral(" adına ") + lira(amount.toLira());
+    const QString head = customer.name + QStringLiteral(" adına ") + submitLira(amount.toLira());
     closeWithNotice(warnings, head + QStringLiteral(" hasat avansı kaydedildi ancak yazdırma uyarısı: "),
                     head + QStringLiteral(" hasat avansı kaydedildi."), std::nullopt);
 }

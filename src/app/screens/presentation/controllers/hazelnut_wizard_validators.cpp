@@ -19,7 +19,7 @@ std::optional<QString> positive(const QString& text, Read read, const QString& b
 }
 
 std::optional<double> weight(const QString& text) { return parseTurkishDouble(text); }
-std::optional<double> money(const QString& text) { return parseTurkishCurrency(text); }
+std::optional<double> parsedMoney(const QString& text) { return parseTurkishCurrency(text); }
 
 }  // namespace
 
@@ -51,19 +51,19 @@ std::optional<QString> cutKg(const QString& text, double poolRemainingKg) {
 }
 
 std::optional<QString> basePrice(const QString& text) {
-    return positive(text, money, QStringLiteral("50 randıman fiyatı zorunludur."), QStringLiteral("Geçerli fiyat giriniz."));
+    return positive(text, parsedMoney, QStringLiteral("50 randıman fiyatı zorunludur."), QStringLiteral("Geçerli fiyat giriniz."));
 }
 
 std::optional<QString> advanceAmount(const QString& text) {
-    return positive(text, money, QStringLiteral("Tutar zorunludur."), QStringLiteral("Geçerli tutar giriniz."));
+    return positive(text, parsedMoney, QStringLiteral("Tutar zorunludur."), QStringLiteral("Geçerli tutar giriniz."));
 }
 
 std::optional<QString> fixedPrice(const QString& text) {
-    return positive(text, money, QStringLiteral("Fiyat zorunludur."), QStringLiteral("Geçerli fiyat giriniz."));
+    return positive(text, parsedMoney, QStringLiteral("Fiyat zorunludur."), QStringLiteral("Geçerli fiyat giriniz."));
 }
 
 std::optional<QString> discount(const QString& text) {
-    return positive(text, money, QStringLiteral("İndirim zorunludur."), QStringLiteral("Geçerli indirim giriniz."));
+    return positive(text, parsedMoney, QStringLiteral("İndirim zorunludur."), QStringLiteral("Geçerli indirim giriniz."));
 }
 
 }  // namespace hazelnut_wizard_validators

@@ -18,7 +18,7 @@ namespace korvala {
 
 namespace {
 
-MoneyCents remainingOf(const CustomerInstallmentEntity& installment) {
+MoneyCents paymentRemainingOf(const CustomerInstallmentEntity& installment) {
     return MoneyCents(SafeMoney::toCents(installment.remainingAmount()));
 }
 
@@ -30,7 +30,7 @@ InstallmentPaymentForm::InstallmentPaymentForm(CustomerEntity customer, Customer
       installment_(std::move(installment)),
       services_(std::move(services)),
       keys_(*services_.clock),
-      amountText_(QString::number(remainingOf(installment_).toLira(), 'f', 2)) {}
+      amountText_(QString::number(paymentRemainingOf(installment_).toLira(), 'f', 2)) {}
 
 InstallmentReceiptFigures InstallmentPaymentForm::receiptFigures(const std::vector<CustomerInstallmentEntity>& fresh,
                                                                  const CustomerInstallmentEntity& opened) {
@@ -59,7 +59,7 @@ std::vector<QString> InstallmentPaymentForm::infoLines() const {
     return {
         QStringLiteral("Müşteri: ") + customer_.name,
         QStringLiteral("Vade: ") + shown.toString(QStringLiteral("dd.MM.yyyy")),
-        QStringLiteral("Kalan Taksit: ") + NumberFormatting::kurusToTurkishCurrency(remainingOf(installment_).value()),
+        QStringLiteral("Kalan Taksit: ") + NumberFormatting::kurusToTurkishCurrency(paymentRemainingOf(installment_).value()),
     };
 }
 
@@ -73,7 +73,7 @@ void InstallmentPaymentForm::setMethod(const QString& method) {
 std::optional<QString> InstallmentPaymentForm::validationMessage() const {
     const std::optional<MoneyCents> amount = ManualDebtForm::readAmount(amountText_);
     if (!amount || *amount <= MoneyCents::zero) return QStringLiteral("Geçerli bir tutar girin");
-    if (*amount > remainingOf(installment_) + MoneyCents(1)) return QStringLiteral("Kalan tutardan fazla girilemez");
+    if (*amount > paymentRemainingOf(installment_) + MoneyCents(1)) return QStringLiteral("Kalan tutardan fazla girilemez");
     return std::nullopt;
 }
 

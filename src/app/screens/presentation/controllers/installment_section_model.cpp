@@ -11,10 +11,10 @@ namespace korvala::installment_section {
 
 namespace {
 
-QString lira(double amount) { return NumberFormatting::kurusToTurkishCurrency(SafeMoney::toCents(amount)); }
+QString installmentLira(double amount) { return NumberFormatting::kurusToTurkishCurrency(SafeMoney::toCents(amount)); }
 
 // "1500.00": two decimals, a dot, no grouping.
-QString plain(double amount) { return QString::number(SafeMoney::fromCents(SafeMoney::toCents(amount)), 'f', 2); }
+QString installmentPlain(double amount) { return QString::number(SafeMoney::fromCents(SafeMoney::toCents(amount)), 'f', 2); }
 
 QDate todayOf(const Clock& clock) { return QDateTime::fromMSecsSinceEpoch(clock.now().epochMilliseconds()).date(); }
 
@@ -79,14 +79,14 @@ Row rowOn(const CustomerInstallmentEntity& installment, const QDate& today) {
     row.isOverdue = !isPaid && due && *due < today;
     row.dueText = due ? dayText(*due) : installment.dueDate;
     if (!isPaid && installment.paidAmount > 0) {
-        row.paidLine = QStringLiteral("Ödenen: ") + lira(installment.paidAmount) + QStringLiteral(" • Kalan: ") +
-                       lira(installment.remainingAmount());
+        row.paidLine = QStringLiteral("Ödenen: ") + installmentLira(installment.paidAmount) + QStringLiteral(" • Kalan: ") +
+                       installmentLira(installment.remainingAmount());
     }
     if (row.isPartial) {
-        row.figure = lira(installment.remainingAmount());
-        row.figureNote = QStringLiteral("Top: ") + lira(installment.amount);
+        row.figure = installmentLira(installment.remainingAmount());
+        row.figureNote = QStringLiteral("Top: ") + installmentLira(installment.amount);
     } else {
-        row.figure = lira(installment.amount);
+        row.figure = installmentLira(installment.amount);
     }
     row.isStruckThrough = isPaid;
     row.hasActions = !isPaid;
@@ -147,8 +147,8 @@ PlanCard cardOn(const CustomerInstallmentPlanEntity& plan, const std::vector<Cus
         card.badgeTone = Tone::warning;
     }
     card.canCancel = plan.status == QLatin1String("active");
-    card.totalText = QStringLiteral("Toplam: ₺") + plain(plan.totalAmount);
-    if (plan.downPayment > 0) card.downPaymentText = QStringLiteral("Peşinat: ₺") + plain(plan.downPayment);
+    card.totalText = QStringLiteral("Toplam: ₺") + installmentPlain(plan.totalAmount);
+    if (plan.downPayment > 0) card.downPaymentText = QStringLiteral("Peşinat: ₺") + installmentPlain(plan.downPayment);
     card.remainingText = QStringLiteral("Kalan: ") + NumberFormatting::kurusToTurkishCurrency(remaining);
     return card;
 }
@@ -166,7 +166,7 @@ QString reminderText(const QString& customerName, const CustomerInstallmentEntit
         square + QStringLiteral(" *Taksit No:* ") + QString::number(installment.installmentNo) +
             QStringLiteral(". Taksit"),
         square + QStringLiteral(" *Vade Tarihi:* ") + dueText(installment),
-        square + QStringLiteral(" *Ödenecek Tutar:* *") + lira(installment.remainingAmount()) + QLatin1Char('*'),
+        square + QStringLiteral(" *Ödenecek Tutar:* *") + installmentLira(installment.remainingAmount()) + QLatin1Char('*'),
         QString(),
         QStringLiteral("Ödemenizi mağazamızdan veya banka hesaplarımıza gerçekleştirebilirsiniz."),
         QStringLiteral("Hayırlı günler dileriz."),

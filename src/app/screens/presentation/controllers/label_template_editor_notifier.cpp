@@ -37,7 +37,7 @@ std::optional<int> firstSize(std::initializer_list<const Json*> sources, const c
     return std::nullopt;
 }
 
-QString errorText(const std::exception& error) {
+QString editorErrorText(const std::exception& error) {
     if (const auto* appError = dynamic_cast<const AppError*>(&error)) return appError->message();
     return QString::fromUtf8(error.what());
 }
@@ -233,9 +233,9 @@ QCoro::Task<LabelTemplateEditorNotifier::SaveOutcome> LabelTemplateEditorNotifie
         outcome.message = isSettingsSaved ? kSavedMessage
                                           : QStringLiteral("Kaydetme hatası: etiket ayarları kaydedilemedi.");
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[LabelTemplateEditor] save failed:" << errorText(error);
+        qWarning().noquote() << "[LabelTemplateEditor] save failed:" << editorErrorText(error);
         outcome.isSuccess = false;
-        outcome.message = QStringLiteral("Kaydetme hatası: ") + errorText(error);
+        outcome.message = QStringLiteral("Kaydetme hatası: ") + editorErrorText(error);
     }
     LabelTemplateEditorState done = self->state();
     done.isSaving = false;

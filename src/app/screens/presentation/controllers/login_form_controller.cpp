@@ -31,9 +31,9 @@ QString LoginFormController::errorText(const AppException& error) {
 
 namespace {
 
-bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool loginHasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-QDateTime localOf(const Timestamp& time) { return QDateTime::fromMSecsSinceEpoch(time.epochMilliseconds()).toLocalTime(); }
+QDateTime loginLocalOf(const Timestamp& time) { return QDateTime::fromMSecsSinceEpoch(time.epochMilliseconds()).toLocalTime(); }
 
 }  // namespace
 
@@ -57,8 +57,8 @@ void LoginFormController::update(const std::function<void(LoginFormState&)>& cha
 
 RememberedCredentials LoginFormController::load() {
     RememberedCredentials remembered;
-    if (const auto name = auth_->getRememberedUsername(); hasText(name)) remembered.identifier = *name;
-    if (const auto password = auth_->getRememberedPassword(); hasText(password)) remembered.password = *password;
+    if (const auto name = auth_->getRememberedUsername(); loginHasText(name)) remembered.identifier = *name;
+    if (const auto password = auth_->getRememberedPassword(); loginHasText(password)) remembered.password = *password;
     const bool isRememberMe = auth_->isRememberMeEnabled();
     update([&](LoginFormState& next) {
         next.isRememberMe = isRememberMe;
@@ -66,7 +66,7 @@ RememberedCredentials LoginFormController::load() {
         next.lastLogoutTime = auth_->getLastLogoutTime();
         next.lastLogoutCode = auth_->getLastLogoutCode();
         next.lastLogoutDetails = auth_->getLastLogoutDetails();
-        next.isReasonBoxShown = hasText(next.lastLogoutReason) && next.lastLogoutCode != QStringLiteral("MANUAL_LOGOUT");
+        next.isReasonBoxShown = loginHasText(next.lastLogoutReason) && next.lastLogoutCode != QStringLiteral("MANUAL_LOGOUT");
     });
     return remembered;
 }
@@ -176,7 +176,7 @@ LogoutDetailsView LoginFormController::detailsView() const {
     view.rows.push_back({QStringLiteral("Neden"), now.lastLogoutReason.value_or(QStringLiteral("-"))});
     view.rows.push_back({QStringLiteral("Hata / Durum Kodu"), now.lastLogoutCode.value_or(QStringLiteral("UNKNOWN"))});
     if (now.lastLogoutTime) view.rows.push_back({QStringLiteral("Zaman"), formatDialogTime(*now.lastLogoutTime)});
-    if (hasText(now.lastLogoutDetails)) view.rows.push_back({QStringLiteral("Açıklama / Parametreler"), *now.lastLogoutDetails});
+    if (loginHasText(now.lastLogoutDetails)) view.rows.push_back({QStringLiteral("Açıklama / Parametreler"), *now.lastLogoutDetails});
     for (const Json& entry : auth_->getLogoutHistory()) {
         if (static_cast<int>(view.history.size()) == kHistoryShown) break;
         if (!entry.is_object()) continue;
@@ -191,11 +191,11 @@ LogoutDetailsView LoginFormController::detailsView() const {
 }
 
 QString LoginFormController::formatLogoutTime(const Timestamp& time) {
-    return localOf(time).toString(QStringLiteral("HH:mm (dd.MM.yyyy)"));
+    return loginLocalOf(time).toString(QStringLiteral("HH:mm (dd.MM.yyyy)"));
 }
 
 QString LoginFormController::formatDialogTime(const Timestamp& time) {
-    return localOf(time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return loginLocalOf(time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 }  // namespace korvala

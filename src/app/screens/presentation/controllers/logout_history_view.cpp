@@ -6,7 +6,7 @@ namespace korvala {
 
 namespace {
 
-std::optional<QString> textMember(const Json& record, const char* key) {
+std::optional<QString> historyTextMember(const Json& record, const char* key) {
     if (!record.is_object()) return std::nullopt;
     const auto found = record.find(key);
     if (found == record.end() || !found->is_string()) return std::nullopt;
@@ -49,10 +49,10 @@ LogoutHistoryView LogoutHistoryView::of(const std::optional<QString>& lastReason
     view.lastLine = parts.join(QStringLiteral(" • "));
     for (const Json& record : history) {
         LogoutHistoryRow row;
-        row.label = logoutCodeLabel(textMember(record, "code"));
-        if (const std::optional<QString> time = textMember(record, "time")) row.time = logoutTimeText(Timestamp::parse(*time));
-        row.reason = textMember(record, "reason").value_or(QString());
-        row.details = textMember(record, "details").value_or(QString());
+        row.label = logoutCodeLabel(historyTextMember(record, "code"));
+        if (const std::optional<QString> time = historyTextMember(record, "time")) row.time = logoutTimeText(Timestamp::parse(*time));
+        row.reason = historyTextMember(record, "reason").value_or(QString());
+        row.details = historyTextMember(record, "details").value_or(QString());
         view.rows.push_back(std::move(row));
     }
     return view;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::int64_t kDayMicros = 86'400'000'000LL;
 
-QString lira(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString debtLira(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 QDateTime localDateTimeOf(Timestamp at) { return QDateTime::fromMSecsSinceEpoch(at.epochMilliseconds()); }
 
@@ -45,7 +45,7 @@ std::optional<QString> amountRoundingHint(const QString& text) {
     const qsizetype dot = plain.indexOf(u'.');
     const std::optional<MoneyCents> amount = CollectionForm::readAmount(text);
     if (!amount || dot < 0 || plain.size() - dot - 1 <= 2) return std::nullopt;
-    return QStringLiteral("Kaydedilecek tutar: ") + lira(*amount);
+    return QStringLiteral("Kaydedilecek tutar: ") + debtLira(*amount);
 }
 
 ManualDebtForm::ManualDebtForm(CustomerEntity customer, ManualDebtServices services)
@@ -121,17 +121,17 @@ QString ManualDebtForm::dueDayText() const {
 std::array<QString, 3> ManualDebtForm::summaryLines() const {
     std::array<QString, 3> lines;
     const MoneyCents down = downPayment();
-    lines[0] = down > MoneyCents::zero ? QStringLiteral("Peşinat: ") + lira(down) + QStringLiteral(" • Kalan: ") +
-                                             lira(financed())
-                                       : QStringLiteral("Kalan Tutar: ") + lira(financed());
+    lines[0] = down > MoneyCents::zero ? QStringLiteral("Peşinat: ") + debtLira(down) + QStringLiteral(" • Kalan: ") +
+                                             debtLira(financed())
+                                       : QStringLiteral("Kalan Tutar: ") + debtLira(financed());
     const std::vector<MoneyCents> shares = split();
     const MoneyCents each = shares.empty() ? MoneyCents::zero : shares.front();
     const MoneyCents last = shares.empty() ? MoneyCents::zero : shares.back();
     if (each != last) {
-        lines[1] = QStringLiteral("Aylık Taksit: ") + QString::number(count_ - 1) + QStringLiteral(" x ") + lira(each) +
-                   QStringLiteral(" • Son: ") + lira(last);
+        lines[1] = QStringLiteral("Aylık Taksit: ") + QString::number(count_ - 1) + QStringLiteral(" x ") + debtLira(each) +
+                   QStringLiteral(" • Son: ") + debtLira(last);
     } else {
-        lines[1] = QStringLiteral("Aylık Taksit: ") + QString::number(count_) + QStringLiteral(" x ") + lira(each);
+        lines[1] = QStringLiteral("Aylık Taksit: ") + QString::number(count_) + QStringLiteral(" x ") + debtLira(each);
     }
     const QDate day = firstDueDay();
     lines[2] = QStringLiteral("İlk Ödeme: ") + day.toString(QStringLiteral("dd.MM.yyyy")) +

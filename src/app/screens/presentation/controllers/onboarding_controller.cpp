@@ -23,7 +23,7 @@ namespace {
 const QString kRefused = QStringLiteral("Sunucu kayıt hatası.");
 const QString kCodesMissing = QStringLiteral("Kurtarma kodları oluşturulamadı. Kayıt güvenle tamamlanamadı.");
 
-std::optional<QString> noneWhenEmpty(const QString& text) {
+std::optional<QString> onboardingNoneWhenEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
@@ -134,8 +134,8 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
     profile.ownerName = business.ownerName;
     profile.type = business.businessType;
     profile.phone = business.phone;
-    profile.email = noneWhenEmpty(business.email);
-    profile.taxNumber = noneWhenEmpty(business.taxNumber);
+    profile.email = onboardingNoneWhenEmpty(business.email);
+    profile.taxNumber = onboardingNoneWhenEmpty(business.taxNumber);
     profile.city = business.city;
     profile.district = business.district;
     profile.currency = business.currency;
@@ -149,10 +149,10 @@ QCoro::Task<QStringList> OnboardingController::saveOnboardingData(Status status,
     settings.businessPhone = business.phone;
     settings.businessAddress = address(business);
     settings.adminPinCode = pinHash;
-    settings.businessTaxId = noneWhenEmpty(business.taxNumber);
+    settings.businessTaxId = onboardingNoneWhenEmpty(business.taxNumber);
     settings.businessLogo = business.logoPath;
     settings.ownerName = business.ownerName;
-    settings.businessEmail = noneWhenEmpty(business.email);
+    settings.businessEmail = onboardingNoneWhenEmpty(business.email);
     settings.businessCity = business.city;
     settings.businessDistrict = business.district;
     settings.businessType = business.businessType;

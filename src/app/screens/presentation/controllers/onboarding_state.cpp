@@ -36,7 +36,7 @@ QString text(const Json& object, const char* key, const QString& fallback = {}) 
     return fromStd(value->get<std::string>());
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key) {
+std::optional<QString> onboardingOptionalText(const Json& object, const char* key) {
     if (!field(object, key)) return std::nullopt;
     return text(object, key);
 }
@@ -145,7 +145,7 @@ struct OnboardingStateReader {
         b.currency = text(business, "currency", b.currency);
         b.taxIncluded = flag(business, "taxIncluded", b.taxIncluded);
         b.businessType = text(business, "businessType");
-        b.logoPath = optionalText(business, "logoPath");
+        b.logoPath = onboardingOptionalText(business, "logoPath");
 
         const Json& admin = part(root, "admin");
         state.admin_.adminFullName = text(admin, "adminFullName");

@@ -37,7 +37,7 @@ QString textAt(const Json& item, const char* key) {
     return {};
 }
 
-QString currency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
+QString detailsCurrency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
 
 // Always with a fractional part: 2.0, 1.25.
 QString plainDecimal(double value) {
@@ -102,8 +102,8 @@ OrderDetailsViewModel::PaymentRows OrderDetailsViewModel::paymentRows(const Orde
                           : paid > kDueThreshold ? QStringLiteral("Kısmi Ödeme")
                                                  : QStringLiteral("Vadeli");
     result.rows.push_back({method, label, isOpen ? Tone::danger : Tone::success});
-    result.rows.push_back({QStringLiteral("Ödenen Miktar"), currency(paid), paid > MoneyCents::zero ? Tone::success : Tone::normal});
-    result.rows.push_back({QStringLiteral("Kalan Borç"), currency(rest), isOpen ? Tone::danger : Tone::success});
+    result.rows.push_back({QStringLiteral("Ödenen Miktar"), detailsCurrency(paid), paid > MoneyCents::zero ? Tone::success : Tone::normal});
+    result.rows.push_back({QStringLiteral("Kalan Borç"), detailsCurrency(rest), isOpen ? Tone::danger : Tone::success});
     const QString status = order.status.toLower();
     result.showsPayButton = isOpen && status != QLatin1String("cancelled") && status != QLatin1String("refunded");
     return result;
@@ -132,7 +132,7 @@ std::vector<OrderDetailsViewModel::ItemLine> OrderDetailsViewModel::itemLines(co
         line.badge = formatQuantity(quantity);
         line.name = textAt(item, "product_name");
         if (line.name.isEmpty()) line.name = textAt(item, "product_id");
-        line.priceLine = currency(unit) + QStringLiteral(" x ") + plainDecimal(quantity);
+        line.priceLine = detailsCurrency(unit) + QStringLiteral(" x ") + plainDecimal(quantity);
         line.lineTotal = unit * quantity;
         lines.push_back(std::move(line));
     }

@@ -11,7 +11,7 @@
 namespace korvala {
 namespace {
 
-std::optional<double> numberAt(const Json& item, std::initializer_list<const char*> keys) {
+std::optional<double> draftNumberAt(const Json& item, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         if (map_read::present(item, key)) {
             if (const std::optional<double> value = map_read::optionalDouble(item, key)) return value;
@@ -35,9 +35,9 @@ OrderRefundDraft::OrderRefundDraft(const OrderEntity& order, const std::map<QStr
         if (line.productId.isEmpty()) line.productId = map_read::text(item, "productId");
         const auto named = productNames.find(line.productId);
         line.name = named != productNames.end() && !named->second.isEmpty() ? named->second : line.productId;
-        line.maxQty = std::max(0.0, finiteOr(numberAt(item, {"quantity"}).value_or(1.0), 1.0));
+        line.maxQty = std::max(0.0, finiteOr(draftNumberAt(item, {"quantity"}).value_or(1.0), 1.0));
         line.returnQty = line.maxQty;
-        line.unitPrice = MoneyCents::fromLira(finiteOr(numberAt(item, {"unit_price", "price"}).value_or(0.0), 0.0));
+        line.unitPrice = MoneyCents::fromLira(finiteOr(draftNumberAt(item, {"unit_price", "price"}).value_or(0.0), 0.0));
         lines_.push_back(std::move(line));
     }
     const double discount = finiteOr(order.discountAmount, 0);

@@ -51,7 +51,7 @@ QCoro::Task<> awaitDone(std::shared_ptr<void> keep, CompletionLatch* done) {
     (void)keep;
 }
 
-void logFailure(std::exception_ptr failure, const QString& context, TelemetryLevel level = TelemetryLevel::error) {
+void ordersLogFailure(std::exception_ptr failure, const QString& context, TelemetryLevel level = TelemetryLevel::error) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
@@ -63,7 +63,7 @@ void logFailure(std::exception_ptr failure, const QString& context, TelemetryLev
 }
 
 template <class T>
-std::shared_ptr<T> required(const std::function<std::shared_ptr<T>()>& source, const char* name) {
+std::shared_ptr<T> ordersRequired(const std::function<std::shared_ptr<T>()>& source, const char* name) {
     std::shared_ptr<T> value = source ? source() : nullptr;
     if (!value) throw StateError(QString::fromLatin1(name) + QStringLiteral("_unavailable"));
     return value;
@@ -95,7 +95,7 @@ void OrdersController::build(std::shared_ptr<IOrderRepository> repository, std::
         const std::exception_ptr failure =
             repositoryFailure ? repositoryFailure
                               : std::make_exception_ptr(StateError(QStringLiteral("order_repository_unavailable")));
-        logFailure(failure, QStringLiteral("OrdersController.build.repo"));
+        ordersLogFailure(failure, QStringLiteral("OrdersController.build.repo"));
         endWithFailure(failure, state().latest());
         built_.complete(failure);
         return;
@@ -146,7 +146,7 @@ QCoro::Task<> OrdersController::firstLoad(int generation) {
     if (!alive) co_return;
     if (generation == generation_) {
         if (failure) {
-            logFailure(failure, QStringLiteral("OrdersController.build.findFiltered"));
+            ordersLogFailure(failure, QStringLiteral("OrdersController.build.findFiltered"));
             endWithFailure(failure, state().latest());
         } else {
             loadedCount_ = static_cast<int>(rows.size());
@@ -176,7 +176,7 @@ QCoro::Task<> OrdersController::refresh(bool preserveLoadedCount) {
     }
     if (!alive || generation != generation_) co_return;
     if (query->failure) {
-        logFailure(query->failure, QStringLiteral("OrdersController.refresh"));
+        ordersLogFailure(query->failure, QStringLiteral("OrdersController.refresh"));
         endWithFailure(query->failure, previous);
         co_return;
     }
@@ -198,7 +198,7 @@ QCoro::Task<> OrdersController::loadNextPage() {
     }
     if (!alive || generation != generation_) co_return;
     if (query->failure) {
-        logFailure(query->failure, QStringLiteral("OrdersController.loadNextPage"));
+        ordersLogFailure(query->failure, QStringLiteral("OrdersController.loadNextPage"));
     } else {
         const std::vector<OrderEntity>& page = query->rows.items();
         if (static_cast<int>(page.size()) < kPageSize) hasMore_ = false;
@@ -302,17 +302,17 @@ void OrdersController::auditEvent(const QString& eventType, const QString& entit
         details.entityId = entityId;
         details.newValue = newValue;
         details.notes = notes;
-        required(services_.audit, "audit_service")->logEvent(QStringLiteral("order"), eventType, details);
+        ordersRequired(services_.audit, "audit_service")->logEvent(QStringLiteral("order"), eventType, details);
     } catch (...) {
-        logFailure(std::current_exception(), context, TelemetryLevel::warning);
+        ordersLogFailure(std::current_exception(), context, TelemetryLevel::warning);
     }
 }
 
 void OrdersController::auditDelete(const QString& entityId, const QString& description, const QString& context) {
     try {
-        required(services_.audit, "audit_service")->logDelete(QStringLiteral("order"), entityId, description);
+        ordersRequired(services_.audit, "audit_service")->logDelete(QStringLiteral("order"), entityId, description);
     } catch (...) {
-        logFailure(std::current_exception(), context, TelemetryLevel::warning);
+        ordersLogFailure(std::current_exception(), context, TelemetryLevel::warning);
     }
 }
 
@@ -333,7 +333,7 @@ void OrdersController::announce(OrderWriteEffects effects, const QString& contex
     try {
         services_.afterWrite(effects);
     } catch (...) {
-        logFailure(std::current_exception(), context, TelemetryLevel::warning);
+        ordersLogFailure(std::current_exception(), context, TelemetryLevel::warning);
     }
 }
 
@@ -373,7 +373,7 @@ QCoro::Task<> OrdersController::updateStatus(QString orderId, QString status) {
         }
         const auto write = [&] {
             if (isCancel) {
-                required(services_.cancellation, "order_cancellation_service")->cancel(old->id);
+                ordersRequired(services_.cancellation, "order_cancellation_service")->cancel(old->id);
             } else {
                 requireRepository().updateStatus(orderId, status);
             }
@@ -388,7 +388,7 @@ QCoro::Task<> OrdersController::updateStatus(QString orderId, QString status) {
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (alive && before) setState(OrderListState::data(*before));
-        logFailure(failure, QStringLiteral("orders_controller:updateStatus"));
+        ordersLogFailure(failure, QStringLiteral("orders_controller:updateStatus"));
         std::rethrow_exception(failure);
     }
     // Stored: from here on a failure is logged and the list shows what is stored.
@@ -396,18 +396,18 @@ QCoro::Task<> OrdersController::updateStatus(QString orderId, QString status) {
     const QString context = QStringLiteral("orders_controller:updateStatus");
     if (old->status != status) {
         try {
-            const std::shared_ptr<EventPublisher> events = required(services_.events, "event_publisher");
+            const std::shared_ptr<EventPublisher> events = ordersRequired(services_.events, "event_publisher");
             if (isCancel) {
                 OrdersNotificationOps::publishCancelled(*events, *old);
             } else {
                 const auto ledger = services_.ledger;
                 OrdersNotificationOps::publishStatusChangeEvents(
                     *events, *old, status, [ledger](const QString& id) {
-                        return required(ledger, "financial_transaction_repository")->getByReferenceId(id);
+                        return ordersRequired(ledger, "financial_transaction_repository")->getByReferenceId(id);
                     });
             }
         } catch (...) {
-            logFailure(std::current_exception(), context, TelemetryLevel::warning);
+            ordersLogFailure(std::current_exception(), context, TelemetryLevel::warning);
         }
     }
     OrderWriteEffects effects;
@@ -428,7 +428,7 @@ QCoro::Task<> OrdersController::deleteOrder(QString orderId) {
     const QString lower = order->status.toLower();
     if (lower == QLatin1String("delivered")) throw StateError(QStringLiteral("Teslim edilmiş siparişler silinemez."));
     if (lower != QLatin1String("cancelled")) {
-        required(services_.cancellation, "order_cancellation_service")->cancel(orderId);
+        ordersRequired(services_.cancellation, "order_cancellation_service")->cancel(orderId);
     }
     repository.remove(orderId);
     removeFromList({orderId});

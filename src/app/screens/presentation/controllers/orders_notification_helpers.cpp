@@ -19,7 +19,7 @@ bool isMoneyInRow(const FinancialTransactionEntity& row, const QString& orderId)
                                           row.type == QLatin1String("collection"));
 }
 
-std::optional<double> firstNumber(const Json& item, std::initializer_list<const char*> keys) {
+std::optional<double> notificationFirstNumber(const Json& item, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         if (map_read::present(item, key)) {
             if (const std::optional<double> value = map_read::optionalDouble(item, key)) return value;
@@ -28,7 +28,7 @@ std::optional<double> firstNumber(const Json& item, std::initializer_list<const 
     return std::nullopt;
 }
 
-QString firstText(const Json& item, std::initializer_list<const char*> keys) {
+QString notificationFirstText(const Json& item, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         const QString value = map_read::text(item, key).trimmed();
         if (!value.isEmpty()) return value;
@@ -92,12 +92,12 @@ QString paymentStatusLabel(MoneyCents openRest, MoneyCents paid) {
 QStringList formatOrderItems(const std::vector<Json>& items) {
     QStringList lines;
     for (const Json& item : items) {
-        QString name = firstText(item, {"product_name", "name"});
+        QString name = notificationFirstText(item, {"product_name", "name"});
         if (name.isEmpty()) name = QStringLiteral("Ürün");
-        const double quantity = firstNumber(item, {"quantity"}).value_or(1.0);
-        std::optional<double> lineTotal = firstNumber(item, {"total_price", "total"});
+        const double quantity = notificationFirstNumber(item, {"quantity"}).value_or(1.0);
+        std::optional<double> lineTotal = notificationFirstNumber(item, {"total_price", "total"});
         if (!lineTotal) {
-            if (const std::optional<double> unit = firstNumber(item, {"unit_price", "unitPrice", "price"})) {
+            if (const std::optional<double> unit = notificationFirstNumber(item, {"unit_price", "unitPrice", "price"})) {
                 lineTotal = *unit * quantity;
             }
         }

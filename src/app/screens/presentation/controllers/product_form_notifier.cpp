@@ -23,7 +23,7 @@ namespace {
 
 const QString kImageFailure = QStringLiteral("Ürün görseli kaydedilemedi.");
 
-void logFailure(const std::exception& error, const QString& context, TelemetryLevel level) {
+void productLogFailure(const std::exception& error, const QString& context, TelemetryLevel level) {
     TelemetryService::instance().logError(error, QString(), context, level);
 }
 
@@ -46,7 +46,7 @@ QString filtered(ProductFormField field, const QString& text, bool isWeighed) {
 }
 
 // Stock and critical stock as the field shows them: whole piece counts without decimals.
-QString quantityText(double value, bool isWeighed) {
+QString productQuantityText(double value, bool isWeighed) {
     return isWeighed ? plainDecimalText(value) : plainNumberText(value);
 }
 
@@ -157,8 +157,8 @@ std::vector<Json> parseVatCategories(const QString& text) {
     if (text.isEmpty()) return list;
     const std::optional<Json> decoded = tryParseJson(text.toUtf8());
     if (!decoded) {
-        logFailure(StateError(QStringLiteral("vatCategories is not JSON")), QStringLiteral("product_form_vat_parse"),
-                   TelemetryLevel::warning);
+        productLogFailure(StateError(QStringLiteral("vatCategories is not JSON")), QStringLiteral("product_form_vat_parse"),
+                          TelemetryLevel::warning);
         return list;
     }
     if (!decoded->is_array()) return list;
@@ -245,8 +245,8 @@ ProductFormState ProductFormNotifier::initialState(const std::optional<ProductEn
     texts[indexOf(ProductFormField::name)] = p.name;
     texts[indexOf(ProductFormField::price)] = product_form::priceText(p.price);
     texts[indexOf(ProductFormField::purchasePrice)] = p.purchasePrice > 0 ? product_form::priceText(p.purchasePrice) : QString();
-    texts[indexOf(ProductFormField::quantity)] = p.trackStock ? quantityText(p.quantity, isWeighed) : QString();
-    texts[indexOf(ProductFormField::minStock)] = quantityText(p.minStock, isWeighed);
+    texts[indexOf(ProductFormField::quantity)] = p.trackStock ? productQuantityText(p.quantity, isWeighed) : QString();
+    texts[indexOf(ProductFormField::minStock)] = productQuantityText(p.minStock, isWeighed);
     texts[indexOf(ProductFormField::vat)] = p.vat ? QString::number(*p.vat) : QStringLiteral("1");
     texts[indexOf(ProductFormField::barcode)] = product_form::isUuidText(p.id) ? QString() : p.id;
     texts[indexOf(ProductFormField::minimumWeight)] = QString::number(p.minimumWeightGrams);
@@ -429,12 +429,12 @@ QCoro::Task<> ProductFormNotifier::addNewCategoryToSettings(QString name, std::o
             }
         }
     } catch (const std::exception& error) {
-        logFailure(error, QStringLiteral("product_form_add_category"), TelemetryLevel::warning);
+        productLogFailure(error, QStringLiteral("product_form_add_category"), TelemetryLevel::warning);
     }
     try {
         if (services_.invalidateCategories) services_.invalidateCategories();
     } catch (const std::exception& error) {
-        logFailure(error, QStringLiteral("product_form_add_category"), TelemetryLevel::warning);
+        productLogFailure(error, QStringLiteral("product_form_add_category"), TelemetryLevel::warning);
     }
 }
 
@@ -460,7 +460,7 @@ QCoro::Task<> ProductFormNotifier::syncVatCategoryToSettings(ProductEntity entit
         }
         co_await writeVatList(services_, *settings, list);
     } catch (const std::exception& error) {
-        logFailure(error, QStringLiteral("product_form_sync_vat"), TelemetryLevel::warning);
+        productLogFailure(error, QStringLiteral("product_form_sync_vat"), TelemetryLevel::warning);
     }
 }
 
@@ -504,10 +504,10 @@ QCoro::Task<ProductFormNotifier::SaveOutcome> ProductFormNotifier::save() {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& error) {
-            logFailure(error, QStringLiteral("product_form_save"), TelemetryLevel::error);
+            productLogFailure(error, QStringLiteral("product_form_save"), TelemetryLevel::error);
         } catch (...) {
-            logFailure(StateError(ErrorBoundary::errorText(failure)), QStringLiteral("product_form_save"),
-                       TelemetryLevel::error);
+            productLogFailure(StateError(ErrorBoundary::errorText(failure)), QStringLiteral("product_form_save"),
+                              TelemetryLevel::error);
         }
         outcome.kind = SaveOutcome::Kind::failed;
         outcome.notice = isEdit_ ? (typedName.isEmpty() ? QStringLiteral("Ürün") : typedName) +

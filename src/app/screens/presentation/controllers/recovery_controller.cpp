@@ -16,7 +16,7 @@ namespace korvala {
 
 namespace {
 
-QString textOf(const Json& row, const char* key) {
+QString recoveryTextOf(const Json& row, const char* key) {
     if (!row.is_object() || !row.contains(key)) return {};
     const Json& value = row.at(key);
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
@@ -25,7 +25,7 @@ QString textOf(const Json& row, const char* key) {
     return {};
 }
 
-QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
+QString recoveryOrDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
 
 QString amountOf(const Json& row, const char* key) {
     double amount = 0.0;
@@ -55,28 +55,28 @@ const std::vector<RecoveryKind>& recoveryKinds() {
 RecoveryRowText recoveryRowText(const QString& kind, const Json& row) {
     RecoveryRowText text;
     if (kind == QLatin1String("product")) {
-        const QString name = textOf(row, "name");
+        const QString name = recoveryTextOf(row, "name");
         text.name = name.isEmpty() ? QStringLiteral("Bilinmeyen Ürün") : name;
-        text.subtitle = QStringLiteral("Kategori: ") + orDash(textOf(row, "category")) + QStringLiteral(" • Fiyat: ₺") +
+        text.subtitle = QStringLiteral("Kategori: ") + recoveryOrDash(recoveryTextOf(row, "category")) + QStringLiteral(" • Fiyat: ₺") +
                         amountOf(row, "price");
     } else if (kind == QLatin1String("customer")) {
-        const QString name = textOf(row, "name");
+        const QString name = recoveryTextOf(row, "name");
         text.name = name.isEmpty() ? QStringLiteral("Bilinmeyen Müşteri") : name;
-        text.subtitle = QStringLiteral("Tel: ") + orDash(textOf(row, "phone")) + QStringLiteral(" • Bakiye: ₺") +
+        text.subtitle = QStringLiteral("Tel: ") + recoveryOrDash(recoveryTextOf(row, "phone")) + QStringLiteral(" • Bakiye: ₺") +
                         amountOf(row, "balance");
     } else if (kind == QLatin1String("sale")) {
-        text.name = QStringLiteral("Satış: ") + orDash(textOf(row, "id"));
+        text.name = QStringLiteral("Satış: ") + recoveryOrDash(recoveryTextOf(row, "id"));
         text.subtitle = QStringLiteral("Tutar: ₺") + amountOf(row, "total_amount") + QStringLiteral(" • Yöntem: ") +
-                        orDash(textOf(row, "payment_method"));
+                        recoveryOrDash(recoveryTextOf(row, "payment_method"));
     } else if (kind == QLatin1String("order")) {
-        text.name = QStringLiteral("Sipariş: ") + orDash(textOf(row, "id"));
-        const QString notes = textOf(row, "notes");
-        text.subtitle = QStringLiteral("Durum: ") + orDash(textOf(row, "status")) + QLatin1Char(' ') +
+        text.name = QStringLiteral("Sipariş: ") + recoveryOrDash(recoveryTextOf(row, "id"));
+        const QString notes = recoveryTextOf(row, "notes");
+        text.subtitle = QStringLiteral("Durum: ") + recoveryOrDash(recoveryTextOf(row, "status")) + QLatin1Char(' ') +
                         (notes.isEmpty() ? QString() : QStringLiteral("• Not: ") + notes);
     } else {
         text.name = QStringLiteral("Varlık");
     }
-    if (const auto deleted = Timestamp::parse(textOf(row, "deleted_at"))) {
+    if (const auto deleted = Timestamp::parse(recoveryTextOf(row, "deleted_at"))) {
         text.deletedAt = QDateTime::fromMSecsSinceEpoch(deleted->epochMilliseconds()).toString(QStringLiteral("dd.MM.yy HH:mm"));
     }
     return text;

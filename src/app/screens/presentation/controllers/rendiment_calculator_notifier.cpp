@@ -26,7 +26,7 @@ QString RendimentCalculatorState::*memberOf(RendimentField field) {
     return &RendimentCalculatorState::sample;
 }
 
-RendimentCalculatorState initialState() {
+RendimentCalculatorState calculatorInitialState() {
     RendimentCalculatorState state;
     state.result = RendimentCalculatorNotifier::computeResult(state);
     return state;
@@ -36,7 +36,7 @@ RendimentCalculatorState initialState() {
 
 const QString& RendimentCalculatorState::text(RendimentField field) const { return this->*memberOf(field); }
 
-RendimentCalculatorNotifier::RendimentCalculatorNotifier() : StateNotifier(initialState()) {}
+RendimentCalculatorNotifier::RendimentCalculatorNotifier() : StateNotifier(calculatorInitialState()) {}
 
 RendimentResult RendimentCalculatorNotifier::computeResult(const RendimentCalculatorState& state) {
     RendimentInput input;

@@ -38,7 +38,7 @@ const QString dayFormat = QStringLiteral("dd.MM.yyyy");
 const QString cloudPrefix = QStringLiteral("cloud_");
 
 template <class T>
-std::shared_ptr<T> required(const std::shared_ptr<T>& value) {
+std::shared_ptr<T> exportRequired(const std::shared_ptr<T>& value) {
     if (!value) throw StateError(QStringLiteral("Veritabanı açık değil."));
     return value;
 }
@@ -94,19 +94,19 @@ QCoro::Task<> ReportController::exportReport(QDate day, DateRange period, QStrin
     QString path;
     if (key == QLatin1String("sales")) {
         std::vector<SaleEntity> sales =
-            required(container.read(saleRepositoryProvider))->getSalesByDateRange(period.start, period.end);
+            exportRequired(container.read(saleRepositoryProvider))->getSalesByDateRange(period.start, period.end);
         QCoro::Task<QString> written = service.exportSalesReportExcel(std::move(sales), reportPeriodLabel(period.preset));
         path = co_await std::move(written);
     } else if (key == QLatin1String("stock")) {
-        std::vector<ProductEntity> products = required(container.read(productRepositoryProvider))->findAll();
+        std::vector<ProductEntity> products = exportRequired(container.read(productRepositoryProvider))->findAll();
         QCoro::Task<QString> written = service.exportStockReportExcel(std::move(products));
         path = co_await std::move(written);
     } else if (key == QLatin1String("end_of_day")) {
         const Timestamp start = reports_page::dayStart(day);
         const Timestamp end = reports_page::dayEnd(day);
-        const std::shared_ptr<ISaleRepository> sales = required(container.read(saleRepositoryProvider));
-        const std::shared_ptr<IReportRepository> reports = required(container.read(reportRepositoryProvider));
-        const std::shared_ptr<EndOfDayRepository> endOfDay = required(container.read(endOfDayRepositoryProvider));
+        const std::shared_ptr<ISaleRepository> sales = exportRequired(container.read(saleRepositoryProvider));
+        const std::shared_ptr<IReportRepository> reports = exportRequired(container.read(reportRepositoryProvider));
+        const std::shared_ptr<EndOfDayRepository> endOfDay = exportRequired(container.read(endOfDayRepositoryProvider));
         const ReportSummary summary = reports->getSummary(DateRange::custom(start, end));
         const EndOfDayReport report = endOfDay->getReport(day);
         EndOfDayExportFigures figures =
@@ -114,7 +114,7 @@ QCoro::Task<> ReportController::exportReport(QDate day, DateRange period, QStrin
         QCoro::Task<QString> written = service.exportEndOfDayReportExcel(std::move(figures));
         path = co_await std::move(written);
     } else if (key == QLatin1String("vat")) {
-        std::vector<VatBreakdownRow> rows = required(container.read(reportRepositoryProvider))->getVatBreakdown(period);
+        std::vector<VatBreakdownRow> rows = exportRequired(container.read(reportRepositoryProvider))->getVatBreakdown(period);
         QCoro::Task<QString> written = service.exportVatReportExcel(period.firstDay(), period.lastDay(), std::move(rows));
         path = co_await std::move(written);
     } else {

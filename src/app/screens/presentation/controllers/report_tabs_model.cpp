@@ -13,7 +13,7 @@ namespace korvala::report_tabs {
 
 namespace {
 
-QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString reportMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 // One decimal, halves up, a point and no grouping: 12.5 → "12.5", 3 → "3.0".
 QString tenthsText(double value) {
@@ -110,7 +110,7 @@ QString barDateLabel(int index, int dayCount, QDate day) {
 }
 
 QString barTooltipText(const DailyRevenue& day) {
-    return money(day.totalAmount) + QLatin1Char('\n') + QString::number(day.count) + QStringLiteral(" satış");
+    return reportMoney(day.totalAmount) + QLatin1Char('\n') + QString::number(day.count) + QStringLiteral(" satış");
 }
 
 QRectF barTooltipBox(double barCentreX, double barTop, QSizeF textSize, double width) {
@@ -161,19 +161,19 @@ QString collectionRateText(const ReportSummary& summary, int decimals) {
 std::vector<MetricCard> summaryCards(const ReportSummary& summary, const QColor& brand) {
     const bool hasSplit = summary.cashCollected > MoneyCents::zero || summary.cardCollected > MoneyCents::zero;
     const QString collectedCaption =
-        hasSplit ? QStringLiteral("Nakit: ") + money(summary.cashCollected) + QStringLiteral(" · Kart: ") +
-                       money(summary.cardCollected)
+        hasSplit ? QStringLiteral("Nakit: ") + reportMoney(summary.cashCollected) + QStringLiteral(" · Kart: ") +
+                       reportMoney(summary.cardCollected)
                  : collectionRateText(summary, 1) + QStringLiteral(" tahsilat oranı");
     return {
-        {QStringLiteral("Toplam ciro"), money(summary.totalRevenue), QStringLiteral("payments"), cashGreen,
+        {QStringLiteral("Toplam ciro"), reportMoney(summary.totalRevenue), QStringLiteral("payments"), cashGreen,
          QString::number(summary.totalSales) + QStringLiteral(" tamamlanan satış")},
-        {QStringLiteral("Tahsil edilen"), money(summary.totalCollected), QStringLiteral("wallet"), brand,
+        {QStringLiteral("Tahsil edilen"), reportMoney(summary.totalCollected), QStringLiteral("wallet"), brand,
          collectedCaption},
-        {QStringLiteral("Vadeli satış"), money(summary.totalDebt), QStringLiteral("clock"),
+        {QStringLiteral("Vadeli satış"), reportMoney(summary.totalDebt), QStringLiteral("clock"),
          summary.totalDebt > MoneyCents::zero ? debtOrange : cashGreen,
          collectionRateText(summary, 0) + QStringLiteral(" tahsilat · ") + QString::number(summary.newCustomers) +
              QStringLiteral(" yeni cari")},
-        {QStringLiteral("Ortalama sepet"), money(summary.averageBasket), QStringLiteral("basket"), cardBlue,
+        {QStringLiteral("Ortalama sepet"), reportMoney(summary.averageBasket), QStringLiteral("basket"), cardBlue,
          QStringLiteral("Satış başına ortalama tutar")},
     };
 }
@@ -211,7 +211,7 @@ std::vector<CategoryRow> categoryRows(const std::vector<CategoryRevenue>& catego
         row.name = category.categoryName;
         row.caption = QString::number(category.count) + QStringLiteral(" işlem · %") +
                       QString::number(category.sharePercent, 'f', 1);
-        row.total = money(category.totalAmount);
+        row.total = reportMoney(category.totalAmount);
         if (largest > MoneyCents::zero && category.totalAmount > MoneyCents::zero) {
             row.fraction = static_cast<double>(category.totalAmount.value()) / static_cast<double>(largest.value());
         }
@@ -278,8 +278,8 @@ BestSellers rankBestSellers(const std::vector<ProductPerformance>& performance,
         row.name = item->productName.trimmed().isEmpty() ? QStringLiteral("Bilinmeyen") : item->productName;
         const ProductEntity* entity = lookup.value(item->productId, nullptr);
         if (entity) row.imageReference = entity->imageUrl;
-        row.caption = item->category + QStringLiteral(" · Ort. ") + money(item->averagePrice);
-        row.revenue = money(item->revenue);
+        row.caption = item->category + QStringLiteral(" · Ort. ") + reportMoney(item->averagePrice);
+        row.revenue = reportMoney(item->revenue);
         row.quantity = quantityText(item->quantitySold, entity && entity->isWeighed());
         const double value = byQuantity ? item->quantitySold : item->revenue.toLira();
         const double largest = byQuantity ? largestQuantity : largestRevenue;

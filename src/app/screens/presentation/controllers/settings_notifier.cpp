@@ -14,14 +14,14 @@ namespace korvala {
 
 namespace {
 
-QString textOf(std::exception_ptr error) { return ErrorBoundary::errorText(std::move(error)); }
+QString settingsTextOf(std::exception_ptr error) { return ErrorBoundary::errorText(std::move(error)); }
 
-std::optional<QString> nonBlank(const std::optional<QString>& text) {
+std::optional<QString> settingsNonBlank(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty()) return std::nullopt;
     return text;
 }
 
-void logFailure(const QString& text) {
+void settingsLogFailure(const QString& text) {
     qDebug().noquote() << "[SettingsNotifier] updateSettings failed: " + text;
 }
 
@@ -44,8 +44,8 @@ void SettingsNotifier::loadSettings() {
         setState(AsyncValue<Settings>::data(options_.settings->getSettings()));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        qDebug().noquote() << "[SettingsNotifier] loadSettings failed: " + textOf(error);
-        setState(AsyncValue<Settings>::error(textOf(error), error));
+        qDebug().noquote() << "[SettingsNotifier] loadSettings failed: " + settingsTextOf(error);
+        setState(AsyncValue<Settings>::error(settingsTextOf(error), error));
         return;
     }
     if (!options_.syncCompany || !context_) return;
@@ -64,8 +64,8 @@ void SettingsNotifier::readBack() {
         setState(AsyncValue<Settings>::data(options_.settings->getSettings()));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        qDebug().noquote() << "[SettingsNotifier] reading settings back failed: " + textOf(error);
-        setState(state().toError(textOf(error), error));
+        qDebug().noquote() << "[SettingsNotifier] reading settings back failed: " + settingsTextOf(error);
+        setState(state().toError(settingsTextOf(error), error));
     }
 }
 
@@ -97,8 +97,8 @@ QCoro::Task<bool> SettingsNotifier::updateSettings(Settings settings) {
         options_.settings->updateSettings(settings);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        logFailure(textOf(error));
-        if (!state().latest()) setState(AsyncValue<Settings>::error(textOf(error), error));
+        settingsLogFailure(settingsTextOf(error));
+        if (!state().latest()) setState(AsyncValue<Settings>::error(settingsTextOf(error), error));
         co_return false;
     }
     const bool isIdentityChanged = !previous || isBusinessIdentityChanged(*previous, settings);
@@ -107,7 +107,7 @@ QCoro::Task<bool> SettingsNotifier::updateSettings(Settings settings) {
         try {
             afterStored(settings);
         } catch (...) {
-            logFailure(textOf(std::current_exception()));
+            settingsLogFailure(settingsTextOf(std::current_exception()));
             isProfileStored = false;
         }
     }
@@ -150,9 +150,9 @@ bool SettingsNotifier::isBusinessIdentityChanged(const Settings& before, const S
     // None and "" both mean no logo, no e-mail, no tax number.
     return before.businessName != after.businessName || before.businessPhone != after.businessPhone ||
            before.businessAddress != after.businessAddress ||
-           nonBlank(before.businessTaxId) != nonBlank(after.businessTaxId) ||
-           nonBlank(before.businessLogo) != nonBlank(after.businessLogo) || before.ownerName != after.ownerName ||
-           nonBlank(before.businessEmail) != nonBlank(after.businessEmail) ||
+           settingsNonBlank(before.businessTaxId) != settingsNonBlank(after.businessTaxId) ||
+           settingsNonBlank(before.businessLogo) != settingsNonBlank(after.businessLogo) || before.ownerName != after.ownerName ||
+           settingsNonBlank(before.businessEmail) != settingsNonBlank(after.businessEmail) ||
            before.businessCity != after.businessCity || before.businessDistrict != after.businessDistrict ||
            before.businessType != after.businessType || before.currency != after.currency;
 }
@@ -165,12 +165,12 @@ BusinessProfile SettingsNotifier::profileOf(const Settings& settings, const std:
     profile.ownerName = settings.ownerName;
     profile.type = settings.businessType;
     profile.phone = settings.businessPhone;
-    profile.email = nonBlank(settings.businessEmail);
-    profile.taxNumber = nonBlank(settings.businessTaxId);
+    profile.email = settingsNonBlank(settings.businessEmail);
+    profile.taxNumber = settingsNonBlank(settings.businessTaxId);
     profile.city = settings.businessCity;
     profile.district = settings.businessDistrict;
     profile.currency = settings.currency;
-    profile.logoPath = nonBlank(settings.businessLogo);
+    profile.logoPath = settingsNonBlank(settings.businessLogo);
     return profile;
 }
 

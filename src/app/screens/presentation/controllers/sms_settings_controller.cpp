@@ -29,7 +29,7 @@ std::optional<int> wholeDays(const QString& text) {
     return isNumber ? std::optional<int>(value) : std::nullopt;
 }
 
-QString errorText(std::exception_ptr failure) {
+QString settingsErrorText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const AppError& error) {
@@ -239,7 +239,7 @@ QCoro::Task<> SmsSettingsController::loadWhatsAppStatus() {
         answer = tryParseJson(body);
         if (!answer) qDebug().noquote() << "[SmsSettings] status answer is not JSON";
     } else {
-        qDebug().noquote() << "[SmsSettings] status not loaded:" << errorText(failure);
+        qDebug().noquote() << "[SmsSettings] status not loaded:" << settingsErrorText(failure);
     }
     if (answer) {
         const Json status = answer->is_object() ? *answer : Json::object();
@@ -291,7 +291,7 @@ QCoro::Task<std::optional<SmsSettingsController::LinkNotice>> SmsSettingsControl
     isLoadingWhatsApp_ = false;
     LinkNotice notice;
     if (failure) {
-        notice.text = QStringLiteral("Bağlantı kesilemedi: ") + errorText(failure);
+        notice.text = QStringLiteral("Bağlantı kesilemedi: ") + settingsErrorText(failure);
         notice.isError = true;
     } else {
         isWhatsAppConnected_ = false;
@@ -329,7 +329,7 @@ QCoro::Task<SmsSettingsController::SaveOutcome> SmsSettingsController::save() {
     isSaving_ = false;
     if (failure) {
         outcome.result = SaveResult::failed;
-        outcome.notice = saveErrorPrefix + errorText(failure);
+        outcome.notice = saveErrorPrefix + settingsErrorText(failure);
     } else if (!isStored) {
         // The edits stay on the page, so the shop can try again.
         outcome.result = SaveResult::failed;

@@ -76,7 +76,7 @@ std::optional<QString> smsTextOf(const Json& entry) {
     return trimmedText(entry, isAbsent(entry, "sms_template") ? "template" : "sms_template");
 }
 
-bool isBlank(const std::optional<QString>& text) { return !text || text->isEmpty(); }
+bool templatesIsBlank(const std::optional<QString>& text) { return !text || text->isEmpty(); }
 
 bool startsWithAny(const QString& text, std::initializer_list<const char16_t*> starts) {
     return std::any_of(starts.begin(), starts.end(),
@@ -86,7 +86,7 @@ bool startsWithAny(const QString& text, std::initializer_list<const char16_t*> s
 // A WhatsApp text earlier versions wrote for the shop, not one the shop wrote.
 bool isGeneratedWhatsApp(const std::optional<QString>& whatsApp, const std::optional<QString>& sms, bool isCustom) {
     if (isCustom) return false;
-    if (isBlank(whatsApp)) return true;
+    if (templatesIsBlank(whatsApp)) return true;
     if (sms && *whatsApp == *sms) return true;
     return startsWithAny(*whatsApp, {u"Merhaba ", u"🧾 *Satış Bilgilendirmesi*",
                                      u"🛎️ *Siparişiniz Alındı*\n\nSayın *{customer}*,\n#{id} numaralı siparişiniz onaylanmış"});
@@ -108,7 +108,7 @@ void normalise(Json& entry, const Json& builtInList) {
     const bool isCustom = isTemplateMemberTrue(entry, "whatsapp_custom");
     const bool isGenerated = isGeneratedWhatsApp(whatsApp, sms, isCustom);
     if (isAbsent(entry, "whatsapp_enabled")) entry["whatsapp_enabled"] = !isGenerated;
-    if (isCustom && !isBlank(whatsApp)) {
+    if (isCustom && !templatesIsBlank(whatsApp)) {
         entry["whatsapp_template"] = toStd(*whatsApp);
         return;
     }
@@ -118,7 +118,7 @@ void normalise(Json& entry, const Json& builtInList) {
             return;
         }
     }
-    if (isBlank(whatsApp) && entry.contains("template")) entry["whatsapp_template"] = entry["template"];
+    if (templatesIsBlank(whatsApp) && entry.contains("template")) entry["whatsapp_template"] = entry["template"];
 }
 
 Json readStoredList(const QString& stored, bool& isUnreadable) {
@@ -311,7 +311,7 @@ QString editOpeningMessage(const std::optional<Json>& entry) {
     const std::optional<QString> sms = smsTextOf(opened);
     const bool isCustom = isTemplateMemberTrue(opened, "whatsapp_custom");
     const bool showsBuiltIn =
-        isBlank(whatsApp) ||
+        templatesIsBlank(whatsApp) ||
         (!isCustom && ((sms && *whatsApp == *sms) ||
                        startsWithAny(*whatsApp, {u"Merhaba ", u"Merhaba {customer}", u"Sayın {customer}, {id} numaralı"})));
     if (!showsBuiltIn) return *whatsApp;

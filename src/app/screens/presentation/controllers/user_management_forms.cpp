@@ -24,7 +24,7 @@ std::optional<UserRole> actorRole(const std::optional<AuthUser>& actor) {
 }
 
 // A cancelled StateError means the owner is gone; it must pass through untouched.
-bool isCancelled(const std::exception& error) {
+bool formsIsCancelled(const std::exception& error) {
     const auto* state = dynamic_cast<const StateError*>(&error);
     return state && state->errorCode() == AppErrorCode::cancelled;
 }
@@ -72,7 +72,7 @@ QCoro::Task<UserSaveOutcome> settleSave(QCoro::Task<> step, QString prefix) {
         co_await std::move(step);
         outcome.kind = UserSaveOutcome::Kind::saved;
     } catch (const std::exception& error) {
-        if (isCancelled(error)) throw;
+        if (formsIsCancelled(error)) throw;
         outcome.kind = UserSaveOutcome::Kind::failed;
         outcome.notice = failureNotice(prefix, error);
     }

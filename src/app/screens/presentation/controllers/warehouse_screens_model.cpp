@@ -18,7 +18,7 @@ double finiteOr0(double value) { return std::isfinite(value) ? value : 0.0; }
 
 QString kgOnly(double kg) { return NumberFormatting::toTurkishQuantity(finiteOr0(kg)); }
 
-bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+bool warehouseIsBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 std::optional<double> readNumber(const QString& text) {
     const std::optional<double> value = parseTurkishDouble(text.trimmed());
@@ -28,7 +28,7 @@ std::optional<double> readNumber(const QString& text) {
 
 std::optional<QString> outQuantityError(const QString& text, double stockKg, const QString& blank,
                                         const QString& overStock) {
-    if (isBlank(text)) return blank;
+    if (warehouseIsBlank(text)) return blank;
     const std::optional<double> kg = readQuantity(text);
     if (!kg) return QStringLiteral("Geçerli bir miktar giriniz.");
     if (*kg > finiteOr0(stockKg)) return overStock.arg(kgOnly(stockKg));
@@ -222,12 +222,12 @@ std::optional<QString> transferQuantityError(const QString& text, double stockKg
 }
 
 std::optional<QString> nameError(const QString& text) {
-    if (isBlank(text)) return QStringLiteral("Depo adı zorunludur.");
+    if (warehouseIsBlank(text)) return QStringLiteral("Depo adı zorunludur.");
     return std::nullopt;
 }
 
 std::optional<QString> capacityError(const QString& text, std::optional<double> stockKg) {
-    if (isBlank(text)) return std::nullopt;
+    if (warehouseIsBlank(text)) return std::nullopt;
     const std::optional<double> capacity = readNumber(text);
     if (!capacity || *capacity < 0.0) return QStringLiteral("Geçerli bir kapasite değeri giriniz.");
     if (stockKg && *capacity < finiteOr0(*stockKg)) {
@@ -237,7 +237,7 @@ std::optional<QString> capacityError(const QString& text, std::optional<double> 
 }
 
 double readCapacity(const QString& text) {
-    if (isBlank(text)) return 0.0;
+    if (warehouseIsBlank(text)) return 0.0;
     const std::optional<double> capacity = readNumber(text);
     return capacity && *capacity > 0.0 ? *capacity : 0.0;
 }

@@ -7,7 +7,7 @@ namespace korvala {
 
 namespace {
 
-CategoryRevenue row(const QString& name, MoneyCents total, int count) { return {name, total, count, 0.0}; }
+CategoryRevenue builderRow(const QString& name, MoneyCents total, int count) { return {name, total, count, 0.0}; }
 
 MoneyCents averageOf(MoneyCents total, int count) {
     if (count == 0) return MoneyCents::zero;
@@ -46,28 +46,28 @@ ZReportBuilder::Request ZReportBuilder::build(const EndOfDayReport& report, cons
 
     std::vector<CategoryRevenue>& rows = request.rows;
     for (const PaymentTypeLine& line : report.paymentTypeLines) {
-        if (!EndOfDayBanner::isMixedLine(line)) rows.push_back(row(line.label, line.amount, line.count));
+        if (!EndOfDayBanner::isMixedLine(line)) rows.push_back(builderRow(line.label, line.amount, line.count));
     }
     // The printer's code page may lack Turkish letters: these names are written without them.
-    if (deliveredCount > 0) rows.push_back(row(QStringLiteral("Siparis Teslimat"), report.orderDeliveryTotal, deliveredCount));
+    if (deliveredCount > 0) rows.push_back(builderRow(QStringLiteral("Siparis Teslimat"), report.orderDeliveryTotal, deliveredCount));
     if (report.receivables.collectedToday > MoneyCents::zero) {
-        rows.push_back(row(QStringLiteral("Cari Tahsilat"), report.receivables.collectedToday,
-                           static_cast<int>(flow.collectionEntries.size())));
+        rows.push_back(builderRow(QStringLiteral("Cari Tahsilat"), report.receivables.collectedToday,
+                                  static_cast<int>(flow.collectionEntries.size())));
     }
-    if (flow.openingCash > MoneyCents::zero) rows.push_back(row(QStringLiteral("Sabah Kasa Devri"), flow.openingCash, 1));
+    if (flow.openingCash > MoneyCents::zero) rows.push_back(builderRow(QStringLiteral("Sabah Kasa Devri"), flow.openingCash, 1));
     if (flow.expensesTotal > MoneyCents::zero) {
-        rows.push_back(row(QStringLiteral("Kasa Giderleri (-)"), flow.expensesTotal,
-                           static_cast<int>(flow.expenseItems.size())));
+        rows.push_back(builderRow(QStringLiteral("Kasa Giderleri (-)"), flow.expensesTotal,
+                                  static_cast<int>(flow.expenseItems.size())));
     }
     const MoneyCents expected = flow.expectedCash();
-    rows.push_back(row(QStringLiteral("Beklenen Kasa"), expected, 1));
+    rows.push_back(builderRow(QStringLiteral("Beklenen Kasa"), expected, 1));
     if (const std::optional<MoneyCents> counted = countedAmount(report, countedText)) {
-        rows.push_back(row(QStringLiteral("Fiili Sayim"), *counted, 1));
+        rows.push_back(builderRow(QStringLiteral("Fiili Sayim"), *counted, 1));
         const MoneyCents difference = *counted - expected;
         if (difference.isNegative()) {
-            rows.push_back(row(QStringLiteral("Kasa Acigi (-)"), -difference, 1));
+            rows.push_back(builderRow(QStringLiteral("Kasa Acigi (-)"), -difference, 1));
         } else {
-            rows.push_back(row(QStringLiteral("Kasa Fazlasi (+)"), difference, 1));
+            rows.push_back(builderRow(QStringLiteral("Kasa Fazlasi (+)"), difference, 1));
         }
     }
     return request;

@@ -11,6 +11,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/print_notices.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "providers/printing_providers.h"
 #include "providers/shell_providers.h"
 #include "providers/sync_providers.h"
@@ -135,7 +136,7 @@ void AppShell::showBranch(const RouteState& state) {
                 QWidget* neutral = tabPages_[slot];
                 pages_->insertWidget(index, page);
                 pages_->removeWidget(neutral);
-                delete neutral;
+                discardLater(neutral);
                 tabPages_[slot] = page;
                 isRegisteredPage_[slot] = true;
             }

@@ -128,7 +128,7 @@ QCoro::Task<int> runDialog(QDialog* dialog) {
     co_return code;
 }
 
-QCoro::Task<> pushRoute(QPointer<Router> router, QString route) {
+QCoro::Task<> transferPushRoute(QPointer<Router> router, QString route) {
     if (router) co_await router->push(std::move(route));
 }
 
@@ -323,7 +323,7 @@ void DataTransferPage::push(const QString& route) {
     }
     try {
         const std::shared_ptr<Router> router = container_.read(routerProvider);
-        GuardedTaskRunner::start(router.get(), pushRoute(QPointer<Router>(router.get()), route),
+        GuardedTaskRunner::start(router.get(), transferPushRoute(QPointer<Router>(router.get()), route),
                                  QStringLiteral("[DataTransfer] push"));
     } catch (const std::exception& error) {
         qWarning().noquote() << "[DataTransfer] no router:" << error.what();

@@ -15,6 +15,7 @@
 #include "presentation/controllers/report_controller.h"
 #include "presentation/controllers/reports_page_model.h"
 #include "presentation/controllers/settings_notifier.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/pos_flow_layout.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "providers/settings_providers.h"
@@ -88,22 +89,6 @@ QWidget* entry(const QString& head, const report::StatusLook& status, const QStr
     }
     column->addWidget(body);
     return widget;
-}
-
-// `isNow`: nothing of the layout is handling an event, so its pieces may go at once.
-void clearLayout(QLayout* layout, bool isNow = false) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            if (isNow) {
-                delete widget;
-            } else {
-                widget->deleteLater();
-            }
-        }
-        if (QLayout* inner = item->layout()) clearLayout(inner, isNow);
-        delete item;
-    }
 }
 
 }  // namespace
@@ -271,7 +256,7 @@ void DebtReminderReportPage::keyPressEvent(QKeyEvent* event) {
 
 void DebtReminderReportPage::renderChips() {
     const PosColorPalette& colors = posColors(this);
-    clearLayout(chipsRow_->layout());
+    clearLayoutLater(chipsRow_->layout());
     const auto addChip = [&](const report::FilterChip& chip, bool selected, bool isChannel) {
         auto* button = new QPushButton(chip.label, chipsRow_);
         button->setObjectName(QStringLiteral("filterChip"));
@@ -303,8 +288,7 @@ void DebtReminderReportPage::renderChips() {
 
 void DebtReminderReportPage::renderMessages() {
     QLayout* layout = messagesArea_->layout();
-    // Rendered from the list's own notice, never from a press inside the area.
-    clearLayout(layout, true);
+    clearLayoutLater(layout);
     const PosColorPalette& colors = posColors(this);
     if (!messages_ || messages_->state().isLoading()) {
         auto* spinner = new PosSpinner(colors.accent, 18, messagesArea_);
@@ -347,7 +331,7 @@ void DebtReminderReportPage::renderMessages() {
 
 void DebtReminderReportPage::renderStatus() {
     auto* rows = statusCard_->findChild<QWidget*>(QStringLiteral("statusRows"));
-    clearLayout(rows->layout());
+    clearLayoutLater(rows->layout());
     std::optional<Settings> settings;
     if (const std::shared_ptr<SettingsNotifier> notifier = container_.read(settingsNotifierProvider.notifier)) {
         settings = notifier->state().value();
@@ -381,7 +365,7 @@ void DebtReminderReportPage::renderReport() {
     renderStatus();
     const DebtReminderReportData& data = *report_->value();
     auto* rest = static_cast<QVBoxLayout*>(reportCards_->layout());
-    clearLayout(rest);
+    clearLayoutLater(rest);
     const QDate today = reports_page::todayOf(*container_.read(reportClockProvider));
     const report::TodayCounts counts = report::todayCounts(data.logs, today);
     QVBoxLayout* todayCard = addCard(rest, QStringLiteral("Bugün"), reportCards_);

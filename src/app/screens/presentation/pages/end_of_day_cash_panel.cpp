@@ -258,27 +258,27 @@ void EndOfDayCashPanel::render() {
 void EndOfDayCashPanel::renderMovements() {
     const PosColorPalette& colors = posColors(this);
     std::vector<CashCountModel::MovementRow> rows = model_.movementRows();
-    // Every reload renders the panel: the same lines keep their rows and change only amounts.
+    // Every reload and every change of theme renders the panel: the same lines keep their rows and
+    // change only amounts and colours.
     const auto isSameLine = [](const CashCountModel::MovementRow& a, const CashCountModel::MovementRow& b) {
         return a.label == b.label && a.kind == b.kind;
     };
-    if (shownMovementColors_ == &colors && rows.size() == shownMovementRows_.size() &&
+    if (hasShownMovements_ && rows.size() == shownMovementRows_.size() &&
         std::equal(rows.begin(), rows.end(), shownMovementRows_.begin(), isSameLine)) {
         for (std::size_t i = 0; i < rows.size(); ++i) movementLines_[i]->setCells(movementCells(rows[i], colors));
+        if (noMovement_) toneLabel(noMovement_, colors.textMuted);
         shownMovementRows_ = std::move(rows);
         return;
     }
-    shownMovementColors_ = &colors;
+    hasShownMovements_ = true;
     shownMovementRows_ = rows;
     movementLines_.clear();
-    while (QLayoutItem* item = movementLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    noMovement_ = nullptr;
+    clearLayoutLater(movementLayout_);
     if (rows.empty()) {
-        auto* none = new QLabel(CashCountModel::noMovementText, movements_);
-        toneLabel(none, colors.textMuted);
-        movementLayout_->addWidget(none);
+        noMovement_ = new QLabel(CashCountModel::noMovementText, movements_);
+        toneLabel(noMovement_, colors.textMuted);
+        movementLayout_->addWidget(noMovement_);
         return;
     }
     for (const CashCountModel::MovementRow& row : rows) {
@@ -448,7 +448,9 @@ Timestamp EndOfDayCashPanel::dayStart() const { return Timestamp::fromLocal(day_
 
 void EndOfDayCashPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && movementLayout_) render();
+    if (event->type() == QEvent::PaletteChange && movementLayout_) {
+        themeRender_.ask(this, [this] { render(); });
+    }
 }
 
 }  // namespace korvala

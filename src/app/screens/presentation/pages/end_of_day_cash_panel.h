@@ -10,6 +10,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/cash_count_model.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/deferred_rebuild.h"
 
 class QFrame;
 class QLabel;
@@ -81,8 +82,10 @@ private:
     CashCountModel model_;
     std::vector<CashExpenseItem> expenseItems_;
     std::vector<CashCountModel::MovementRow> shownMovementRows_;
-    const PosColorPalette* shownMovementColors_ = nullptr;
+    bool hasShownMovements_ = false;
     std::vector<PaintedLine*> movementLines_;
+    QLabel* noMovement_ = nullptr;
+    QueuedRender themeRender_;
     ListenerSubscription reportSubscription_;
     QLabel* status_ = nullptr;
     QPushButton* opening_ = nullptr;

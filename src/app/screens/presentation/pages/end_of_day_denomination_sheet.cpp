@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kCoinIndex = 6;
 
-QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString denominationMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 QToolButton* roundButton(const QString& text, const QString& tip, const QColor& color, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -218,9 +218,9 @@ void EndOfDayDenominationSheet::syncField(int index) {
 
 void EndOfDayDenominationSheet::render() {
     for (std::size_t index = 0; index < values_.size(); ++index) {
-        values_[index]->setText(money(count_.rowValue(static_cast<int>(index))));
+        values_[index]->setText(denominationMoney(count_.rowValue(static_cast<int>(index))));
     }
-    total_->setText(money(count_.total()));
+    total_->setText(denominationMoney(count_.total()));
 }
 
 void EndOfDayDenominationSheet::transfer() {

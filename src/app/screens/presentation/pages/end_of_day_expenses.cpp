@@ -14,6 +14,7 @@
 #include "platform/state/provider_container.h"
 #include "platform/uuid.h"
 #include "presentation/controllers/controller_errors.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/painted_box.h"
 #include "presentation/widgets/pos_dialog_footer.h"
@@ -25,7 +26,7 @@ namespace {
 
 QString expenseMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
-AppNotice redNotice(QString text) {
+AppNotice expensesRedNotice(QString text) {
     AppNotice notice;
     notice.text = std::move(text);
     notice.backgroundColor = PosFixedColors::dangerRed;
@@ -88,10 +89,7 @@ void EndOfDayExpenses::render(const std::vector<CashExpenseItem>& items, bool is
 
 void EndOfDayExpenses::buildRows(const Built& next) {
     const PosColorPalette& colors = posColors(this);
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(rows_);
     for (const CashExpenseItem& item : next.items) {
         auto* row = new QWidget(list_);
         row->setObjectName(QStringLiteral("expenseRow"));
@@ -211,7 +209,7 @@ void AddExpenseDialog::submit() {
         accept();
         return;
     } catch (const std::exception& error) {
-        if (options_.notify) options_.notify(redNotice(ExpenseForm::saveFailurePrefix + userMessageOf(error)));
+        if (options_.notify) options_.notify(expensesRedNotice(ExpenseForm::saveFailurePrefix + userMessageOf(error)));
     }
     isSaving_ = false;
     footer_->setBusy(false);

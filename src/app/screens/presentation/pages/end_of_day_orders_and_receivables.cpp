@@ -12,6 +12,7 @@
 #include "presentation/controllers/end_of_day_banner.h"
 #include "presentation/pages/end_of_day_movements_panel.h"
 #include "presentation/pages/end_of_day_panels.h"
+#include "presentation/widgets/deferred_rebuild.h"
 
 namespace korvala {
 
@@ -91,16 +92,7 @@ void EndOfDayOrdersAndReceivables::setReport(const std::shared_ptr<const EndOfDa
 }
 
 void EndOfDayOrdersAndReceivables::renderUpper(const EndOfDayReport& report) {
-    while (QLayoutItem* item = upperLayout_->takeAt(0)) {
-        if (item->layout()) {
-            while (QLayoutItem* inner = item->layout()->takeAt(0)) {
-                delete inner->widget();
-                delete inner;
-            }
-        }
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(upperLayout_);
     deliveredBox_ = nullptr;
     const PosColorPalette& colors = posColors(this);
     const OrderBreakdown& orders = report.orderBreakdown;

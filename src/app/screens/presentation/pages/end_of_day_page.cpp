@@ -31,6 +31,7 @@
 #include "presentation/pages/end_of_day_orders_and_receivables.h"
 #include "presentation/pages/end_of_day_panels.h"
 #include "presentation/pages/end_of_day_whatsapp_dialog.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/korvala_surface.h"
 #include "presentation/widgets/painted_box.h"
 #include "providers/end_of_day_providers.h"
@@ -246,7 +247,7 @@ void EndOfDayPage::newCashPanel() {
     auto* leftLayout = static_cast<QVBoxLayout*>(left_->layout());
     if (cashPanel_) {
         leftLayout->removeWidget(cashPanel_);
-        delete cashPanel_;
+        discardLater(cashPanel_);
     }
     EndOfDayCashPanel::Options options;
     options.notify = options_.notify;
@@ -336,10 +337,7 @@ void EndOfDayPage::renderTiles() {
         shownTiles_ = std::move(tiles);
         return;
     }
-    while (QLayoutItem* item = tileGrid_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(tileGrid_);
     for (const EndOfDayBanner::Tile& tile : tiles) tileGrid_->addWidget(new EndOfDayMetricTile(tile, tiles_), 0, 0);
     shownTiles_ = std::move(tiles);
     shownTileColors_ = colors;

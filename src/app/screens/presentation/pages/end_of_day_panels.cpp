@@ -18,7 +18,7 @@ namespace korvala {
 
 namespace {
 
-QString money(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
+QString panelsMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 QString tileGlyph(EndOfDayBanner::TileIcon icon) {
     switch (icon) {
@@ -134,7 +134,7 @@ constexpr int tileLineGap = 2;
 }  // namespace
 
 EndOfDayMetricTile::EndOfDayMetricTile(const EndOfDayBanner::Tile& tile, QWidget* parent)
-    : QWidget(parent), glyph_(tileGlyph(tile.icon)), label_(tile.label), fullValue_(money(tile.value)) {
+    : QWidget(parent), glyph_(tileGlyph(tile.icon)), label_(tile.label), fullValue_(panelsMoney(tile.value)) {
     setObjectName(QStringLiteral("metricTile"));
     const PosColorPalette& colors = posColors(this);
     color_ = moneyToneColor(tile.tone, this);
@@ -180,7 +180,7 @@ QString EndOfDayMetricTile::valueText() const {
 }
 
 void EndOfDayMetricTile::setValue(MoneyCents value) {
-    const QString text = money(value);
+    const QString text = panelsMoney(value);
     if (text == fullValue_) return;
     fullValue_ = text;
     update();
@@ -286,7 +286,7 @@ protected:
             paintIconBox(painter, QRect(rowsPaddingX, top, rowIcon, rowIcon), paymentGlyph(row.icon), color, font());
             painter.setFont(bold);
             painter.setPen(color);
-            const QString amount = money(row.amount);
+            const QString amount = panelsMoney(row.amount);
             const int amountLeft = right - labelTextSize(boldMetrics, amount).width();
             painter.drawText(QRect(amountLeft, top, right - amountLeft, line.head), Qt::AlignLeft | Qt::AlignVCenter, amount);
             const int countLeft = amountLeft - rowLineGap - 8 - labelTextSize(plainMetrics, row.countText).width();
@@ -342,7 +342,7 @@ private:
             heads_.clear();
             for (const EndOfDayBanner::PaymentRow& row : rows_) {
                 heads_.push_back(std::max({labelTextSize(bold, row.label).height(), labelTextSize(fontMetrics(), row.countText).height(),
-                                           labelTextSize(bold, money(row.amount)).height()}));
+                                           labelTextSize(bold, panelsMoney(row.amount)).height()}));
             }
         }
         placed_.width = width;
@@ -395,7 +395,7 @@ EndOfDayPaymentBreakdown::EndOfDayPaymentBreakdown(QWidget* parent) : QWidget(pa
 }
 
 void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
-    total_->setText(money(EndOfDayBanner::counterTotal(report)));
+    total_->setText(panelsMoney(EndOfDayBanner::counterTotal(report)));
     std::vector<EndOfDayBanner::PaymentRow> rows = EndOfDayBanner::paymentRows(report);
     const PosColorPalette& colors = posColors(this);
     // A reload with the same split keeps its rows.
@@ -408,7 +408,7 @@ void EndOfDayPaymentBreakdown::setReport(const EndOfDayReport& report) {
 QStringList EndOfDayPaymentBreakdown::rowTexts() const {
     QStringList texts;
     for (const EndOfDayBanner::PaymentRow& row : rows_->rows()) {
-        texts << row.label << row.countText << money(row.amount);
+        texts << row.label << row.countText << panelsMoney(row.amount);
         if (row.note) texts << *row.note;
     }
     return texts;

@@ -24,7 +24,7 @@ namespace {
 
 const QColor sendGreen{0x16, 0xA3, 0x4A};
 
-AppNotice noticeOf(QString text, const QColor& color) {
+AppNotice whatsappNoticeOf(QString text, const QColor& color) {
     AppNotice notice;
     notice.text = std::move(text);
     notice.backgroundColor = color;
@@ -46,14 +46,14 @@ QCoro::Task<> sendReport(QPointer<EndOfDayWhatsAppDialog> dialog, QPointer<QObje
         if (dialog) dialog->finishSending(false);
         const QString reason = code == AppErrorCode::timeout ? QStringLiteral("Sunucu zamanında yanıt vermedi.")
                                                              : HazelnutReceiptService::whatsAppFailureText(error);
-        notify(noticeOf(EndOfDayWhatsAppSend::failurePrefix + reason, PosFixedColors::dangerRed));
+        notify(whatsappNoticeOf(EndOfDayWhatsAppSend::failurePrefix + reason, PosFixedColors::dangerRed));
         co_return;
     }
     if (dialog) dialog->finishSending(true);
     if (isSent) {
-        notify(noticeOf(EndOfDayWhatsAppSend::sentText, PosFixedColors::brandGreen));
+        notify(whatsappNoticeOf(EndOfDayWhatsAppSend::sentText, PosFixedColors::brandGreen));
     } else if (EndOfDayWhatsAppDialog::shareText(text, day, subject, context, share, notify)) {
-        notify(noticeOf(EndOfDayWhatsAppSend::offlineText, PosFixedColors::brandGreen));
+        notify(whatsappNoticeOf(EndOfDayWhatsAppSend::offlineText, PosFixedColors::brandGreen));
     }
 }
 
@@ -145,7 +145,7 @@ void EndOfDayWhatsAppDialog::pressSend() {
     if (isSending_) return;
     const QString recipient = EndOfDayWhatsAppSend::recipientOf(recipient_->text());
     if (recipient.isEmpty()) {
-        if (options_.notify) options_.notify(noticeOf(EndOfDayWhatsAppSend::blankRecipientText, PosFixedColors::dangerRed));
+        if (options_.notify) options_.notify(whatsappNoticeOf(EndOfDayWhatsAppSend::blankRecipientText, PosFixedColors::dangerRed));
         return;
     }
     if (!report_.needsAdmin(recipient)) {
@@ -202,7 +202,7 @@ bool EndOfDayWhatsAppDialog::shareText(const QString& text, QDate day, const QSt
                                           subject.isEmpty() ? FileSaverHelper::kShareSubject : subject);
         return true;
     } catch (const std::exception& error) {
-        if (notify) notify(noticeOf(EndOfDayWhatsAppSend::failurePrefix + userMessageOf(error), PosFixedColors::dangerRed));
+        if (notify) notify(whatsappNoticeOf(EndOfDayWhatsAppSend::failurePrefix + userMessageOf(error), PosFixedColors::dangerRed));
         return false;
     }
 }

@@ -28,7 +28,7 @@ const PosColorPalette::Tone& statusTone(const PosColorPalette& colors, GibInvoic
     return colors.neutral;
 }
 
-QFont boldOf(QFont font, int delta = 0) {
+QFont delegateBoldOf(QFont font, int delta = 0) {
     font.setBold(true);
     if (delta != 0) font.setPointSizeF(font.pointSizeF() + delta);
     return font;
@@ -192,7 +192,7 @@ void GibInvoiceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         }
     }
 
-    const QFont bold = boldOf(option.font, 1);
+    const QFont bold = delegateBoldOf(option.font, 1);
     painter->setFont(bold);
     painter->setPen(colors.textPrimary);
     painter->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/pos_flow_layout.h"
 #include "presentation/widgets/product_image.h"
 
@@ -112,7 +113,7 @@ ProductFormPillRow::ProductFormPillRow(QWidget* parent) : QWidget(parent) { new 
 void ProductFormPillRow::setPills(const std::vector<QString>& labels) {
     if (labels == labels_) return;
     const bool hadFocus = std::any_of(pills_.begin(), pills_.end(), [](QPushButton* b) { return b->hasFocus(); });
-    for (QPushButton* pill : pills_) delete pill;
+    for (QPushButton* pill : pills_) discardLater(pill);
     pills_.clear();
     labels_ = labels;
     for (const QString& label : labels_) {
@@ -335,7 +336,8 @@ QWidget* ProductFormSections::buildExtras() {
 void ProductFormSections::renderPhoto(const ProductFormState& state, const std::optional<QString>& supportFolder) {
     const QString barcode = state.text(ProductFormField::barcode).trimmed();
     if (state.imageUrl != shownImage_ || (photo_ && !state.imageUrl)) {
-        delete photo_;
+        discardLater(photo_);
+        photo_ = nullptr;
         shownImage_ = state.imageUrl;
         if (state.imageUrl) {
             photo_ = new ProductImage(state.imageUrl, barcode, kPhotoSide, supportFolder, photoTile_);

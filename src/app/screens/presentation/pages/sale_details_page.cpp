@@ -52,7 +52,7 @@ const QColor kTeal(0x0D, 0x94, 0x88);
 
 QString currency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
 
-QFrame* card(QWidget* parent) {
+QFrame* detailsCard(QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("saleCard"));
     frame->setStyleSheet(QStringLiteral("QFrame#saleCard { background: palette(base); border: 1px solid #E5E7EB; "
@@ -60,7 +60,7 @@ QFrame* card(QWidget* parent) {
     return frame;
 }
 
-QFrame* divider(QWidget* parent) {
+QFrame* detailsDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
@@ -113,7 +113,7 @@ QHBoxLayout* paymentRow(const QString& label, const QColor& color, MoneyCents am
     return row;
 }
 
-QPushButton* wideButton(const QString& text, const QString& style, QWidget* parent) {
+QPushButton* detailsWideButton(const QString& text, const QString& style, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setMinimumHeight(48);
     button->setStyleSheet(style);
@@ -251,7 +251,7 @@ void SaleDetailsPage::render() {
 }
 
 QWidget* SaleDetailsPage::buildSummaryCard(const SaleEntity& sale, const QString& customerName) {
-    QFrame* frame = card(body_);
+    QFrame* frame = detailsCard(body_);
     auto* layout = new QVBoxLayout(frame);
     auto* top = new QHBoxLayout;
     auto* heading = new QVBoxLayout;
@@ -266,7 +266,7 @@ QWidget* SaleDetailsPage::buildSummaryCard(const SaleEntity& sale, const QString
     top->addLayout(heading, 1);
     top->addWidget(pill(saleStatusPill(saleShownStatus(sale)), frame), 0, Qt::AlignTop);
     layout->addLayout(top);
-    layout->addWidget(divider(frame));
+    layout->addWidget(detailsDivider(frame));
     layout->addLayout(infoRow(QStringLiteral("•"), QStringLiteral("Müşteri"), customerName, frame));
     layout->addLayout(infoRow(QStringLiteral("•"), QStringLiteral("Ödeme Yöntemi"), salePaymentLabel(sale.paymentMethod), frame));
     if (sale.createdBy && !sale.createdBy->isEmpty()) {
@@ -276,7 +276,7 @@ QWidget* SaleDetailsPage::buildSummaryCard(const SaleEntity& sale, const QString
 }
 
 QWidget* SaleDetailsPage::buildItemsCard(const SaleEntity& sale) {
-    QFrame* frame = card(body_);
+    QFrame* frame = detailsCard(body_);
     frame->setObjectName(QStringLiteral("saleCard"));
     auto* layout = new QVBoxLayout(frame);
     const std::vector<SaleItemRow> lines = saleDetailLines(sale);
@@ -303,9 +303,9 @@ QWidget* SaleDetailsPage::buildItemsCard(const SaleEntity& sale) {
         row->addLayout(texts, 1);
         row->addWidget(amount);
         layout->addLayout(row);
-        if (index + 1 < lines.size()) layout->addWidget(divider(frame));
+        if (index + 1 < lines.size()) layout->addWidget(detailsDivider(frame));
     }
-    layout->addWidget(divider(frame));
+    layout->addWidget(detailsDivider(frame));
     const SaleItemsFooter footer = saleItemsFooter(sale);
     const QColor text = palette().color(QPalette::WindowText);
     if (footer.hasDiscount) {
@@ -334,7 +334,7 @@ QWidget* SaleDetailsPage::buildItemsCard(const SaleEntity& sale) {
 }
 
 QWidget* SaleDetailsPage::buildPaymentSummaryCard(const SaleEntity& sale) {
-    QFrame* frame = card(body_);
+    QFrame* frame = detailsCard(body_);
     frame->setProperty("role", QStringLiteral("paymentSummary"));
     auto* layout = new QVBoxLayout(frame);
     auto* heading = new QLabel(QStringLiteral("Ödeme Özeti"), frame);
@@ -367,8 +367,8 @@ QWidget* SaleDetailsPage::buildActionBar(const SaleEntity& sale, const std::opti
     if (invoice && invoice->has_value() && (*invoice)->status != GibInvoiceStatus::cancelled) {
         layout->addWidget(new SaleInvoiceCard(container_, **invoice, bar));
     } else if (invoice) {
-        auto* issue = wideButton(QStringLiteral("GİB e-Arşiv Fatura Kes (Ücretsiz)"),
-                                 QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 10px;")
+        auto* issue = detailsWideButton(QStringLiteral("GİB e-Arşiv Fatura Kes (Ücretsiz)"),
+                                        QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 10px;")
                                      .arg(kTeal.name()),
                                  bar);
         issue->setObjectName(QStringLiteral("issueInvoice"));
@@ -384,8 +384,8 @@ QWidget* SaleDetailsPage::buildActionBar(const SaleEntity& sale, const std::opti
     }
     if (isLaterPaymentOffered(sale)) {
         const MoneyCents remaining = saleRemainingDebt(sale);
-        auto* pay = wideButton(QStringLiteral("Kısmi Ödeme Yap (") + currency(remaining) + QStringLiteral(" borç)"),
-                               QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 10px;")
+        auto* pay = detailsWideButton(QStringLiteral("Kısmi Ödeme Yap (") + currency(remaining) + QStringLiteral(" borç)"),
+                                      QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 10px;")
                                    .arg(PosFixedColors::brandGreen.name()),
                                bar);
         pay->setObjectName(QStringLiteral("laterPayment"));
@@ -400,9 +400,9 @@ QWidget* SaleDetailsPage::buildActionBar(const SaleEntity& sale, const std::opti
         layout->addWidget(pay);
     }
     if (isSaleReturnOffered(sale)) {
-        auto* back = wideButton(QStringLiteral("↶  İade İşlemi"),
-                                QStringLiteral("color: %1; border: 2px solid %1; font-weight: bold; border-radius: 10px; "
-                                               "background: transparent;")
+        auto* back = detailsWideButton(QStringLiteral("↶  İade İşlemi"),
+                                       QStringLiteral("color: %1; border: 2px solid %1; font-weight: bold; border-radius: 10px; "
+                                                      "background: transparent;")
                                     .arg(kOrangeText.name()),
                                 bar);
         back->setObjectName(QStringLiteral("returnItems"));

@@ -75,7 +75,7 @@ QLabel* messageLabel(const QString& name, QWidget* parent) {
     return label;
 }
 
-QPushButton* actionButton(const QString& name, const QString& text, const QColor& colour, QWidget* parent) {
+QPushButton* detailsActionButton(const QString& name, const QString& text, const QColor& colour, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setMinimumHeight(36);
@@ -419,7 +419,7 @@ QWidget* WarehouseDetailsPage::buildSummaryCard() {
         {QStringLiteral("dispatch"), QStringLiteral("↑ Mal Çıkışı"), kOutgoing, QStringLiteral("dispatch")},
     };
     for (const auto& [name, text, colour, value] : buttons) {
-        QPushButton* button = actionButton(QStringLiteral("warehouseCard_") + name, text, colour, card);
+        QPushButton* button = detailsActionButton(QStringLiteral("warehouseCard_") + name, text, colour, card);
         connect(button, &QPushButton::clicked, this, [this, value = value] { runMenuEntry(value); });
         header->addWidget(button);
     }

@@ -1,6 +1,7 @@
 #include "presentation/widgets/pos_filter_bar.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>

@@ -14,7 +14,7 @@ namespace korvala {
 
 namespace {
 
-QFont labelFont(const QWidget* widget, bool bold) {
+QFont chartLabelFont(const QWidget* widget, bool bold) {
     QFont font = widget->font();
     font.setPixelSize(11);
     font.setBold(bold);
@@ -90,7 +90,7 @@ void RevenueBarChart::paintEvent(QPaintEvent*) {
     const PosColorPalette& colors = posColors(this);
     const double left = report_tabs::BarChartGeometry::leftMargin;
     const double right = width() - report_tabs::BarChartGeometry::rightMargin;
-    const QFont font = labelFont(this, false);
+    const QFont font = chartLabelFont(this, false);
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     for (const auto& line : geometry.grid) {
@@ -108,7 +108,7 @@ void RevenueBarChart::paintEvent(QPaintEvent*) {
     faded.setAlphaF(0.8);
     QColor debt = debtColour_;
     debt.setAlpha(204);
-    const QFont tipFont = labelFont(this, true);
+    const QFont tipFont = chartLabelFont(this, true);
     const QFontMetricsF tipMetrics(tipFont);
     for (int i = 0; i < static_cast<int>(geometry.bars.size()); ++i) {
         const auto& bar = geometry.bars[static_cast<std::size_t>(i)];

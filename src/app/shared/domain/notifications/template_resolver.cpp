@@ -67,7 +67,7 @@ std::optional<QString> smsChoice(const Json& entry, const QString& entryId, Noti
     return firstBuiltIn(builtInSmsTemplate, entryId, key);
 }
 
-bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+bool resolverIsBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
 
 // What a placeholder of `name` becomes, or none when it stays as written.
 std::optional<QString> replacementOf(const QString& name, const TemplateVariables& variables, bool isWhatsApp) {
@@ -92,7 +92,7 @@ std::optional<QString> replacementOf(const QString& name, const TemplateVariable
 
 std::optional<QString> TemplateResolver::resolve(NotificationEventKey key, const Settings& settings,
                                                  const TemplateVariables& variables) const {
-    if (!settings.smsEnabled || isBlank(settings.smsTemplate)) return std::nullopt;
+    if (!settings.smsEnabled || resolverIsBlank(settings.smsTemplate)) return std::nullopt;
     const std::optional<QString> text = findTemplate(key, *settings.smsTemplate, NotificationTemplateChannel::sms);
     if (!text) return std::nullopt;
     return fillTokens(*text, variables, false);
@@ -106,7 +106,7 @@ std::optional<QString> TemplateResolver::resolveSms(const Settings& settings,
 std::optional<QString> TemplateResolver::resolveWhatsApp(NotificationEventKey key, const Settings& settings,
                                                          const TemplateVariables& variables) const {
     const std::optional<QString> text =
-        isBlank(settings.smsTemplate) ? std::optional<QString>(defaultWhatsAppTemplate(key))
+        resolverIsBlank(settings.smsTemplate) ? std::optional<QString>(defaultWhatsAppTemplate(key))
                                       : findTemplate(key, *settings.smsTemplate, NotificationTemplateChannel::whatsapp);
     if (!text) return std::nullopt;
     return fillTokens(*text, variables, true);

@@ -8,14 +8,14 @@ namespace korvala {
 
 namespace {
 
-Json valueOf(const Json& map, const char* key) {
+Json entityValueOf(const Json& map, const char* key) {
     const Json* value = map_read::present(map, key);
     return value ? *value : Json(nullptr);
 }
 
 Json orderOptionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
-Json optionalTime(const std::optional<Timestamp>& time) {
+Json entityOptionalTime(const std::optional<Timestamp>& time) {
     return time ? Json(toStd(time->toLocalIso())) : Json(nullptr);
 }
 
@@ -32,9 +32,9 @@ OrderEntity OrderEntity::fromMap(const Json& map, const Clock& clock) {
     order.customerPhone = optionalText(map, "customer_phone");
     if (!order.customerPhone) order.customerPhone = optionalText(map, "customerPhone");
     order.status = text(map, "status", QStringLiteral("created"));
-    order.orderDate = parseFlexibleDateTime(valueOf(map, "created_at"), clock);
-    order.expectedDeliveryDate = parseFlexibleNullableDateTime(valueOf(map, "expected_delivery_date"));
-    order.actualDeliveryDate = parseFlexibleNullableDateTime(valueOf(map, "actual_delivery_date"));
+    order.orderDate = parseFlexibleDateTime(entityValueOf(map, "created_at"), clock);
+    order.expectedDeliveryDate = parseFlexibleNullableDateTime(entityValueOf(map, "expected_delivery_date"));
+    order.actualDeliveryDate = parseFlexibleNullableDateTime(entityValueOf(map, "actual_delivery_date"));
     order.notes = optionalText(map, "notes");
     order.createdBy = optionalText(map, "created_by");
     order.discountAmount = number(map, "discount_amount");
@@ -52,8 +52,8 @@ Json OrderEntity::toMap() const {
     map["total_amount"] = totalAmount();
     map["discount_amount"] = discountAmount;
     map["order_date"] = toStd(orderDate.toLocalIso());
-    map["expected_delivery_date"] = optionalTime(expectedDeliveryDate);
-    map["actual_delivery_date"] = optionalTime(actualDeliveryDate);
+    map["expected_delivery_date"] = entityOptionalTime(expectedDeliveryDate);
+    map["actual_delivery_date"] = entityOptionalTime(actualDeliveryDate);
     map["notes"] = orderOptionalJson(notes);
     map["created_at"] = toStd(orderDate.toLocalIso());
     map["created_by"] = orderOptionalJson(createdBy);

@@ -162,7 +162,7 @@ const DatasetImportParser::ColumnMap& fallbackColumns() {
 }
 
 // Reports one phase's steps about once per percent: the first, every `every`-th and the last.
-bool isReportStep(std::uint64_t step, std::uint64_t total) {
+bool parserIsReportStep(std::uint64_t step, std::uint64_t total) {
     const std::uint64_t every = std::max<std::uint64_t>(total / 100, 1);
     return step % every == 0 || step == total;
 }
@@ -298,7 +298,7 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
     for (const ZipEntry& entry : archive->entries()) {
         dataset_import::stopIfAsked(stop);
         ++step;
-        if (isReportStep(step, count)) {
+        if (parserIsReportStep(step, count)) {
             report(0.24 + 0.16 * static_cast<double>(step) / static_cast<double>(std::max<std::uint64_t>(count, 1)),
                    QStringLiteral("Dosyalar inceleniyor: %1 / %2...").arg(step).arg(count));
         }

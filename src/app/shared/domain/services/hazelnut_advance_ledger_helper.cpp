@@ -29,7 +29,7 @@ std::optional<std::int64_t> integerOf(const Json& value) {
     return std::nullopt;
 }
 
-QString textOf(const Json& value) {
+QString helperTextOf(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
     if (value.is_number_integer()) return QString::number(value.get<std::int64_t>());
     if (value.is_number()) return QString::number(value.get<double>(), 'g', 17);
@@ -84,7 +84,7 @@ std::vector<TaggedAdvance> HazelnutAdvanceLedgerHelper::extractTaggedAdvances(co
         for (const Json& element : *allocations) {
             if (!element.is_object()) continue;
             const auto id = element.find("id");
-            const QString advanceId = id == element.end() ? QString() : textOf(*id).trimmed();
+            const QString advanceId = id == element.end() ? QString() : helperTextOf(*id).trimmed();
             if (advanceId.isEmpty()) continue;
             const auto cents = element.find("amount_cents");
             out.push_back({advanceId, cents == element.end() ? std::nullopt : integerOf(*cents)});

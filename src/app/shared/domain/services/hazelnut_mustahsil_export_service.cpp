@@ -93,8 +93,8 @@ void box(const Page& page, const QRectF& rect, bool isFilled, double radius) {
     page.layout.place(PdfBox{rect, isFilled ? kBoxFill : QColor(), 0.8, kBoxEdge, radius});
 }
 
-void header(const Page& page, const HazelnutPriceCutEntity& cut, const std::optional<QString>& reference,
-            const Settings& settings) {
+void exportHeader(const Page& page, const HazelnutPriceCutEntity& cut, const std::optional<QString>& reference,
+                  const Settings& settings) {
     const QString name = settings.businessName.trimmed();
     std::vector<Line> shop{{name.isEmpty() ? QStringLiteral("Korvala Fındık Ticaret") : name, {15, true, PdfAlign::left, kMustahsilDark}}};
     const QString taxNumber = taxNumberOf(settings.businessTaxId);
@@ -272,7 +272,7 @@ PdfLayout HazelnutMustahsilExportService::layoutMustahsilPdf(const CustomerEntit
     PdfLayout layout(fonts, PdfPageSetup{QSizeF(595, 842), QMarginsF(28, 28, 28, 28)});
     const QString currency = settings.currency == QStringLiteral("₺") ? QStringLiteral("TL") : settings.currency;
     const Page page{layout, fonts.supportsUnicode, currency};
-    header(page, cut, referenceReceiptNo, settings);
+    exportHeader(page, cut, referenceReceiptNo, settings);
     producerBox(page, producer, cut, warehouseName);
     purchaseTable(page, cut);
     amounts(page, cut);

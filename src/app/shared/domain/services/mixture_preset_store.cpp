@@ -11,7 +11,7 @@ namespace korvala {
 namespace {
 
 // Text of a stored value: strings as they are, numbers and booleans written out.
-QString textOf(const Json& map, const char* key) {
+QString storeTextOf(const Json& map, const char* key) {
     const auto found = map.find(key);
     if (found == map.end() || found->is_null()) return {};
     if (found->is_string()) return fromStd(found->get<std::string>());
@@ -25,7 +25,7 @@ std::vector<MixturePresetItem> itemsOf(const Json& map) {
     std::vector<MixturePresetItem> items;
     for (const Json& element : *found) {
         if (!element.is_object()) continue;
-        MixturePresetItem item{textOf(element, "name"), 0};
+        MixturePresetItem item{storeTextOf(element, "name"), 0};
         const auto ratio = element.find("ratioPercent");
         if (ratio != element.end() && !ratio->is_null()) {
             if (!ratio->is_number()) throw ArgumentError(QStringLiteral("\"ratioPercent\" is not a number"));
@@ -46,9 +46,9 @@ MixturePreset MixturePreset::fromJson(const Json& map) {
     if (!map.is_object()) throw ArgumentError(QStringLiteral("a preset is not an object"));
     MixturePreset preset;
     preset.items = itemsOf(map);
-    preset.id = textOf(map, "id");
-    preset.label = textOf(map, "label");
-    preset.subtitle = textOf(map, "subtitle");
+    preset.id = storeTextOf(map, "id");
+    preset.label = storeTextOf(map, "label");
+    preset.subtitle = storeTextOf(map, "subtitle");
     const auto custom = map.find("isCustom");
     if (custom != map.end() && !custom->is_null()) {
         if (!custom->is_boolean()) throw ArgumentError(QStringLiteral("\"isCustom\" is not a boolean"));

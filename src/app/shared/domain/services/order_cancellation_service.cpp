@@ -15,7 +15,7 @@
 namespace korvala {
 namespace {
 
-double numberOf(const Json& map, std::initializer_list<const char*> keys) {
+double cancellationNumberOf(const Json& map, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         if (const Json* value = map_read::present(map, key)) {
             if (!value->is_number()) throw ArgumentError(QStringLiteral("Sipariş kalemi değeri sayı değil."));
@@ -46,8 +46,8 @@ std::vector<SaleItemInput> OrderCancellationService::stockLines(const OrderEntit
                 break;
             }
         }
-        line.saleQuantity = numberOf(item, {"quantity"});
-        line.unitPrice = numberOf(item, {"unit_price", "unitPrice"});
+        line.saleQuantity = cancellationNumberOf(item, {"quantity"});
+        line.unitPrice = cancellationNumberOf(item, {"unit_price", "unitPrice"});
         line.quantity = line.saleQuantity >= 1 ? std::llround(line.saleQuantity) : 1;
         if (!line.productId.isEmpty() && line.saleQuantity > 0) lines.push_back(std::move(line));
     }

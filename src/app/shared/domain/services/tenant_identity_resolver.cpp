@@ -3,7 +3,7 @@
 namespace korvala {
 namespace {
 
-QHash<QString, QString>& aliasTable() {
+QHash<QString, QString>& resolverAliasTable() {
     static QHash<QString, QString> table;
     return table;
 }
@@ -13,8 +13,8 @@ QHash<QString, QString>& aliasTable() {
 QString TenantIdentityResolver::normalize(const QString& id) {
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty()) return trimmed;
-    const auto alias = aliasTable().constFind(trimmed);
-    if (alias != aliasTable().constEnd()) return alias.value();
+    const auto alias = resolverAliasTable().constFind(trimmed);
+    if (alias != resolverAliasTable().constEnd()) return alias.value();
     return trimmed.toLower();
 }
 
@@ -24,8 +24,8 @@ bool TenantIdentityResolver::matches(const std::optional<QString>& a, const std:
     return !left.isEmpty() && left == normalize(*b);
 }
 
-void TenantIdentityResolver::configureAliases(QHash<QString, QString> aliases) { aliasTable() = std::move(aliases); }
+void TenantIdentityResolver::configureAliases(QHash<QString, QString> aliases) { resolverAliasTable() = std::move(aliases); }
 
-const QHash<QString, QString>& TenantIdentityResolver::aliases() { return aliasTable(); }
+const QHash<QString, QString>& TenantIdentityResolver::aliases() { return resolverAliasTable(); }
 
 }  // namespace korvala

@@ -11,7 +11,7 @@ namespace korvala {
 
 namespace {
 
-QString money(double value) { return QString::number(value, 'f', 2); }
+QString painterMoney(double value) { return QString::number(value, 'f', 2); }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ double TsplCanvasOrderPainter::measurePage1HeaderHeight(const OrderPageParams& p
     const RightColumn column = rightColumn(p, QStringLiteral("#%1 (1/9)").arg(p.orderNo));
     y += std::max(customerBlock(p, column).block.height, column.height) + 2;
     if (p.previousDebt > 0.001) {
-        y += layout(QStringLiteral("Geçmiş Borç: %1 TL").arg(money(p.previousDebt)), {p.detailSize, 700}, usable).height +
+        y += layout(QStringLiteral("Geçmiş Borç: %1 TL").arg(painterMoney(p.previousDebt)), {p.detailSize, 700}, usable).height +
              1.5;
     }
     return y + (p.isLarge ? 2 : 1.2) + 1.5;
@@ -98,9 +98,9 @@ QString TsplCanvasOrderPainter::paymentText(const OrderPageParams& p) const {
 
 QString TsplCanvasOrderPainter::totalText(const OrderPageParams& p) const {
     if (p.discountAmount > 0.009) {
-        return QStringLiteral("TOPLAM: %1 TL (İnd: -%2 TL)").arg(money(*p.totalAmount), money(p.discountAmount));
+        return QStringLiteral("TOPLAM: %1 TL (İnd: -%2 TL)").arg(painterMoney(*p.totalAmount), painterMoney(p.discountAmount));
     }
-    return QStringLiteral("TOPLAM: %1 TL").arg(money(*p.totalAmount));
+    return QStringLiteral("TOPLAM: %1 TL").arg(painterMoney(*p.totalAmount));
 }
 
 double TsplCanvasOrderPainter::footerWidth(const OrderPageParams& p, std::optional<double> qrX) const {
@@ -170,7 +170,7 @@ PaintedOrderPage TsplCanvasOrderPainter::paintPage(const OrderPageParams& p, int
         y = v + std::max(customer.block.height, column.height) + 2;
         if (p.previousDebt > 0.001) {
             const LabelTextBlock debt =
-                layout(QStringLiteral("Geçmiş Borç: %1 TL").arg(money(p.previousDebt)), {p.detailSize, 700}, g.usableWidth);
+                layout(QStringLiteral("Geçmiş Borç: %1 TL").arg(painterMoney(p.previousDebt)), {p.detailSize, 700}, g.usableWidth);
             draw(QStringLiteral("CustomerDebt"), debt, {p.detailSize, 700}, g.left, y);
             y += debt.height + 1.5;
         }

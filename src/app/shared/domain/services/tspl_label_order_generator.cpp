@@ -121,11 +121,11 @@ const Json* fieldOf(const Json& object, const char* key) {
     return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-QString textOf(const Json& value) {
+QString generatorTextOf(const Json& value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
-QString money(double value) { return QString::number(value, 'f', 2); }
+QString generatorMoney(double value) { return QString::number(value, 'f', 2); }
 
 int orderLabelDotsOf(double millimetres, int dpi) { return roundHalfAway(dpi * millimetres / 25.4); }
 
@@ -269,15 +269,15 @@ private:
             if (!entry.is_object()) throw ArgumentError(QStringLiteral("\"items\" içindeki her kalem bir nesne olmalı."));
             const Json* nameValue = fieldOf(entry, "product_name");
             if (!nameValue) nameValue = fieldOf(entry, "name");
-            const QString name = printable(nameValue ? textOf(*nameValue) : QStringLiteral("Urun"));
+            const QString name = printable(nameValue ? generatorTextOf(*nameValue) : QStringLiteral("Urun"));
             const double quantity = amountOf(entry, {"quantity"}).value_or(1);
             const auto unitPrice = amountOf(entry, {"unit_price", "unitPrice"});
             auto lineTotal = amountOf(entry, {"total", "line_total"});
             if (!lineTotal && unitPrice) lineTotal = *unitPrice * quantity;
             QString detail = quantityText(quantity);
             if (lineTotal) {
-                const QString totalText = money(*lineTotal) + QStringLiteral(" TL");
-                detail += unitPrice ? QStringLiteral("x %1 TL = %2").arg(money(*unitPrice), totalText)
+                const QString totalText = generatorMoney(*lineTotal) + QStringLiteral(" TL");
+                detail += unitPrice ? QStringLiteral("x %1 TL = %2").arg(generatorMoney(*unitPrice), totalText)
                                     : QStringLiteral(" adet = ") + totalText;
             } else {
                 detail += QStringLiteral(" adet");
@@ -305,7 +305,7 @@ private:
     void separator(int y) { out_.writeln(QStringLiteral("BAR %1,%2,%3,%4").arg(x0_).arg(y).arg(cw_).arg(t_)); }
 
     void writeDebt(int y) {
-        out_.text(x0_, y, body_.font, QStringLiteral("Brc: TL ") + money(in_.previousDebt));
+        out_.text(x0_, y, body_.font, QStringLiteral("Brc: TL ") + generatorMoney(in_.previousDebt));
     }
 
     void writeSingle(int heightMm) {
@@ -408,7 +408,7 @@ private:
         }
         if (totalShown_) {
             const int room = clampTo(qrX_ - x0_ - 10, 60, p_);
-            const QString text = tspl::fit(QStringLiteral("TOPLAM: TL ") + money(*in_.totalAmount),
+            const QString text = tspl::fit(QStringLiteral("TOPLAM: TL ") + generatorMoney(*in_.totalAmount),
                                            clampTo(room / totalDivisor, 8, totalLimit));
             const TsplTextLayout layout =
                 widestTextLayout(text, room, wide_ ? roundHalfAway(32.0 * dpi_ / 203) : roundHalfAway(26.0 * dpi_ / 203));

@@ -9,7 +9,7 @@ namespace korvala {
 
 namespace {
 
-const SqliteValue& cell(const SqliteRow& row, const QString& column) {
+const SqliteValue& mutationCell(const SqliteRow& row, const QString& column) {
     static const SqliteValue nullValue;
     return row.contains(column) ? row.value(column) : nullValue;
 }
@@ -73,15 +73,15 @@ SyncMutation SyncMutation::fromDbRow(const SqliteRow& row) {
     using row_values::optionalText;
     using row_values::requiredText;
     SyncMutation mutation;
-    mutation.payload = payloadFrom(cell(row, QStringLiteral("payload_json")));
+    mutation.payload = payloadFrom(mutationCell(row, QStringLiteral("payload_json")));
     mutation.eventId = requiredText(row, QStringLiteral("event_id"));
     mutation.entityType = requiredText(row, QStringLiteral("entity_type")).toLower();
     mutation.entityId = requiredText(row, QStringLiteral("entity_id"));
     mutation.operation = requiredText(row, QStringLiteral("operation"));
-    mutation.baseRevision = looseInteger(cell(row, QStringLiteral("base_revision")));
-    mutation.clientTimestamp = looseInteger(cell(row, QStringLiteral("client_timestamp")));
-    mutation.attempts = static_cast<int>(looseInteger(cell(row, QStringLiteral("attempts"))));
-    mutation.causalSequence = static_cast<int>(looseInteger(cell(row, QStringLiteral("causal_sequence"))));
+    mutation.baseRevision = looseInteger(mutationCell(row, QStringLiteral("base_revision")));
+    mutation.clientTimestamp = looseInteger(mutationCell(row, QStringLiteral("client_timestamp")));
+    mutation.attempts = static_cast<int>(looseInteger(mutationCell(row, QStringLiteral("attempts"))));
+    mutation.causalSequence = static_cast<int>(looseInteger(mutationCell(row, QStringLiteral("causal_sequence"))));
     mutation.syncState = optionalText(row, QStringLiteral("sync_state")).value_or(QStringLiteral("PENDING"));
     mutation.lastError = optionalText(row, QStringLiteral("last_error"));
     mutation.groupId = optionalText(row, QStringLiteral("group_id"));

@@ -90,7 +90,7 @@ std::int64_t msOf(const SqliteStatement& row, int column) {
     return parsed ? parsed->epochMilliseconds() : 0;
 }
 
-QString textOf(const Json& terms, const char* key) {
+QString advanceTextOf(const Json& terms, const char* key) {
     const auto found = terms.find(key);
     return found != terms.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
@@ -216,7 +216,7 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
             bool advance = false;
             if (type.isPlainDebit && rawDescription.contains(QByteArrayView("hazelnut_advance"))) {
                 Json terms = metaOf(QString::fromUtf8(rawDescription));
-                if (textOf(terms, "source") == Helper::advanceSource()) {
+                if (advanceTextOf(terms, "source") == Helper::advanceSource()) {
                     advance = true;
                     const std::int64_t paid = integerOf(terms, "settled_cents");
                     if (paid > 0) settled[id] = paid;
@@ -252,7 +252,7 @@ std::vector<HazelnutAdvanceSummary> getActiveCustomerAdvances(SqliteConnection& 
     candidates.reserve(advanceRows.size());
     for (const AdvanceRow& advance : advanceRows) {
         HazelnutAdvanceSummary summary = Helper::summaryFromTerms(advance.id, advance.terms);
-        const QString method = textOf(advance.terms, "payment_method");
+        const QString method = advanceTextOf(advance.terms, "payment_method");
         summary.paymentMethod = method.isEmpty() ? QStringLiteral("cash") : method;
         summary.createdAt = advance.timeReadable && advance.createdAtMs > 0 ? Timestamp::fromMilliseconds(advance.createdAtMs)
                                                                             : clock.now();

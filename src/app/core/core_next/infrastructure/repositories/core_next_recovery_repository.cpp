@@ -17,7 +17,7 @@ using core_repo::toLira;
 
 enum class Kind { product, customer, sale, order };
 
-Kind kindOf(const QString& id) {
+Kind recoveryKindOf(const QString& id) {
     if (id == QLatin1String("product")) return Kind::product;
     if (id == QLatin1String("customer")) return Kind::customer;
     if (id == QLatin1String("sale")) return Kind::sale;
@@ -112,10 +112,10 @@ std::shared_ptr<CoreNextRecoveryRepository> CoreNextRecoveryRepository::fromCore
     return std::make_shared<CoreNextRecoveryRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database));
 }
 
-bool CoreNextRecoveryRepository::keepsDeleted(const QString& kind) const { return kindOf(kind) != Kind::sale; }
+bool CoreNextRecoveryRepository::keepsDeleted(const QString& kind) const { return recoveryKindOf(kind) != Kind::sale; }
 
 std::vector<Json> CoreNextRecoveryRepository::getDeletedItems(const QString& kindId) {
-    const Kind kind = kindOf(kindId);
+    const Kind kind = recoveryKindOf(kindId);
     if (kind == Kind::sale) return {};
     const QString order = kind == Kind::product ? QStringLiteral(" ORDER BY p.updated_at DESC, p.id")
                                                 : QStringLiteral(" ORDER BY updated_at DESC, id");
@@ -127,7 +127,7 @@ std::vector<Json> CoreNextRecoveryRepository::getDeletedItems(const QString& kin
 }
 
 void CoreNextRecoveryRepository::restore(const QString& kindId, const QString& id) {
-    const Kind kind = kindOf(kindId);
+    const Kind kind = recoveryKindOf(kindId);
     const QString table = tableOf(kind);
     CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) {
         const Timestamp now = context_.now();
@@ -160,7 +160,7 @@ void CoreNextRecoveryRepository::restore(const QString& kindId, const QString& i
 }
 
 void CoreNextRecoveryRepository::purge(const QString& kindId, const QString& id) {
-    const Kind kind = kindOf(kindId);
+    const Kind kind = recoveryKindOf(kindId);
     const QString table = tableOf(kind);
     try {
         CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) {

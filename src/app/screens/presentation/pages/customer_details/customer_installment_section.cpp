@@ -317,7 +317,7 @@ constexpr int kReminderWidth = 84;
 constexpr int kButtonHeight = 28;
 constexpr int kGap = 8;
 
-QFont sized(QFont font, int pixelSize, bool isBold = false) {
+QFont installmentSized(QFont font, int pixelSize, bool isBold = false) {
     if (pixelSize > 0) font.setPixelSize(pixelSize);
     font.setBold(isBold);
     return font;
@@ -338,7 +338,7 @@ QString InstallmentRowView::reminderTooltip() const {
 
 QSize InstallmentRowView::sizeHint() const {
     const QFontMetrics main(font());
-    const QFontMetrics small(sized(font(), 12));
+    const QFontMetrics small(installmentSized(font(), 12));
     const int texts = main.height() + (row_.paidLine || row_.figureNote ? small.height() + 2 : 0);
     return {600, std::max({kCircle, kButtonHeight, texts}) + 2 * kRowPadding};
 }
@@ -363,7 +363,7 @@ void InstallmentRowView::paintEvent(QPaintEvent*) {
     const QRectF ring(1, middle - kCircle / 2 + 1, kCircle - 2, kCircle - 2);
     painter.setPen(QPen(toneColor(colors, row_.status.circle), 1.2));
     painter.drawEllipse(ring);
-    painter.setFont(sized(font(), 0, true));
+    painter.setFont(installmentSized(font(), 0, true));
     painter.drawText(ring, Qt::AlignCenter, QString::number(row_.installment.installmentNo));
 
     // The buttons at the right, then the figure left of them.
@@ -388,10 +388,10 @@ void InstallmentRowView::paintEvent(QPaintEvent*) {
     if (row_.isStruckThrough) figureColor = colors.textMuted;
     else if (row_.isOverdue) figureColor = colors.danger.text;
     else if (row_.isPartial) figureColor = colors.warning.text;
-    QFont figureFont = sized(font(), 0, true);
+    QFont figureFont = installmentSized(font(), 0, true);
     figureFont.setStrikeOut(row_.isStruckThrough);
     const QFontMetrics figureMetrics(figureFont);
-    const QFont noteFont = sized(font(), 11);
+    const QFont noteFont = installmentSized(font(), 11);
     const QFontMetrics noteMetrics(noteFont);
     const int figureWidth = std::max(figureMetrics.horizontalAdvance(row_.figure),
                                      row_.figureNote ? noteMetrics.horizontalAdvance(*row_.figureNote) : 0);
@@ -411,9 +411,9 @@ void InstallmentRowView::paintEvent(QPaintEvent*) {
 
     // The due line with its status word, and the paid line under it.
     const int left = kCircle + kGap;
-    const QFont dueFont = sized(font(), 0, row_.isOverdue);
+    const QFont dueFont = installmentSized(font(), 0, row_.isOverdue);
     const QFontMetrics dueMetrics(dueFont);
-    const QFont smallFont = sized(font(), 12);
+    const QFont smallFont = installmentSized(font(), 12);
     const QFontMetrics smallMetrics(smallFont);
     const int textsHeight = dueMetrics.height() + (row_.paidLine ? smallMetrics.height() + 2 : 0);
     const int top = middle - textsHeight / 2;
@@ -423,7 +423,7 @@ void InstallmentRowView::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(left, top, std::max(0, right - left), dueMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      dueMetrics.elidedText(due, Qt::ElideRight, std::max(0, right - left)));
     const int statusLeft = left + dueMetrics.horizontalAdvance(due) + 10;
-    painter.setFont(sized(font(), 12, true));
+    painter.setFont(installmentSized(font(), 12, true));
     painter.setPen(toneColor(colors, row_.status.tone));
     painter.drawText(QRect(statusLeft, top, std::max(0, right - statusLeft), dueMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, row_.status.word);

@@ -130,7 +130,7 @@ int CustomerLedgerModel::totalHeight() const {
 
 namespace {
 
-QFont sized(const QWidget* widget, int pixels, bool isBold, bool isItalic = false) {
+QFont listSized(const QWidget* widget, int pixels, bool isBold, bool isItalic = false) {
     QFont font = widget ? widget->font() : QFont();
     font.setPixelSize(pixels);
     font.setBold(isBold);
@@ -160,7 +160,7 @@ void TransactionRow::paint(QPainter& painter, const QRect& rect, const LedgerRow
     painter.setBrush(tone.tint);
     painter.drawRoundedRect(tile, 10, 10);
     painter.setPen(ledgerTextColor(row.style.tone, colors));
-    painter.setFont(sized(widget, 20, true));
+    painter.setFont(listSized(widget, 20, true));
     painter.drawText(tile, Qt::AlignCenter, customerLedgerGlyph(row.style.icon));
 
     const int right = rect.right() - 14;
@@ -168,21 +168,21 @@ void TransactionRow::paint(QPainter& painter, const QRect& rect, const LedgerRow
     const int textLeft = tile.right() + 12;
     const QRect titleBox(textLeft, rect.top() + 14, right - figureWidth - textLeft - 8, 20);
     painter.setPen(colors.textPrimary);
-    painter.setFont(sized(widget, 14, true));
+    painter.setFont(listSized(widget, 14, true));
     drawElided(painter, titleBox, row.title, Qt::AlignLeft | Qt::AlignVCenter);
     painter.setPen(colors.textSecondary);
-    painter.setFont(sized(widget, 12, false));
+    painter.setFont(listSized(widget, 12, false));
     painter.drawText(titleBox.translated(0, 20), Qt::AlignLeft | Qt::AlignVCenter, row.timeText);
 
     const QRect amountBox(right - figureWidth, rect.top() + 14, figureWidth, 20);
     painter.setPen(ledgerTextColor(row.amount.tone, colors));
-    painter.setFont(sized(widget, 15, true));
+    painter.setFont(listSized(widget, 15, true));
     painter.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, row.amount.text);
     if (row.status) {
         QColor statusColor = ledgerTextColor(row.status->tone, colors);
         if (row.status->isFaded) statusColor.setAlphaF(0.85f);
         painter.setPen(statusColor);
-        painter.setFont(sized(widget, 12, true));
+        painter.setFont(listSized(widget, 12, true));
         drawElided(painter, amountBox.translated(0, 20).adjusted(-40, 0, 0, 0), row.status->text,
                    Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -194,7 +194,7 @@ void TransactionRow::paint(QPainter& painter, const QRect& rect, const LedgerRow
         painter.setBrush(colors.mutedSurface);
         painter.drawRoundedRect(chip, 6, 6);
         painter.setPen(colors.textSecondary);
-        painter.setFont(sized(widget, 12, false, true));
+        painter.setFont(listSized(widget, 12, false, true));
         drawElided(painter, chip.adjusted(8, 0, -8, 0), QStringLiteral("Not: ") + row.note, Qt::AlignLeft | Qt::AlignVCenter);
         y += noteHeight;
     }
@@ -204,10 +204,10 @@ void TransactionRow::paint(QPainter& painter, const QRect& rect, const LedgerRow
         painter.setBrush(colors.mutedSurface);
         painter.drawRoundedRect(box, 8, 8);
         painter.setPen(colors.textSecondary);
-        painter.setFont(sized(widget, 12, true));
+        painter.setFont(listSized(widget, 12, true));
         painter.drawText(QRect(box.left() + 10, box.top() + 4, box.width() - 20, 20), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("Detaylar:"));
-        painter.setFont(sized(widget, 12, false));
+        painter.setFont(listSized(widget, 12, false));
         int lineTop = box.top() + itemHeaderHeight - 2;
         for (const TransactionItemLine& item : *items) {
             const QRect line(box.left() + 10, lineTop, box.width() - 20, itemLineHeight);

@@ -53,7 +53,7 @@ using order_details_look::mark;
 const QColor kSuccess = PosFixedColors::brandGreen;
 const QColor kDetailsDanger = PosFixedColors::dangerRed;
 
-void notice(const QString& text, const QColor& color, std::chrono::milliseconds duration = std::chrono::milliseconds(4000)) {
+void detailsNotice(const QString& text, const QColor& color, std::chrono::milliseconds duration = std::chrono::milliseconds(4000)) {
     AppNotice shown;
     shown.text = text;
     shown.backgroundColor = color;
@@ -80,7 +80,7 @@ QFrame* card(QWidget* parent, const QString& name) {
     return frame;
 }
 
-QFrame* divider(QWidget* parent) {
+QFrame* detailsDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     mark(line, "divider");
     return line;
@@ -396,7 +396,7 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
         customerRow->addWidget(whatsApp);
     }
     layout->addLayout(customerRow);
-    layout->addWidget(divider(frame));
+    layout->addWidget(detailsDivider(frame));
 
     std::shared_ptr<OrderPaymentInfo> info;
     VM::PaymentState state = VM::PaymentState::loaded;
@@ -417,7 +417,7 @@ QWidget* OrderDetailsPage::buildInfoCard(const OrderEntity& order, const std::op
         connect(pay, &QPushButton::clicked, this, &OrderDetailsPage::openPayment);
         layout->addWidget(pay);
     }
-    layout->addWidget(divider(frame));
+    layout->addWidget(detailsDivider(frame));
     layout->addWidget(infoRow(frame, QStringLiteral("◷"), QStringLiteral("Oluşturma"), dateTime(order.orderDate)));
     if (order.createdBy && !order.createdBy->trimmed().isEmpty()) {
         layout->addWidget(infoRow(frame, QStringLiteral("●"), QStringLiteral("İşlemi Yapan"), *order.createdBy));
@@ -453,7 +453,7 @@ QWidget* OrderDetailsPage::buildItemsSection(const OrderEntity& order) {
     auto* items = new OrderItemsList(frame);
     items->setLines(VM::itemLines(order));
     layout->addWidget(items);
-    layout->addWidget(divider(frame));
+    layout->addWidget(detailsDivider(frame));
     const VM::Totals totals = VM::totals(order);
     const auto totalRow = [&](const QString& label, const QString& value, const char* tone) {
         auto* row = new QHBoxLayout;
@@ -519,10 +519,10 @@ void OrderDetailsPage::chooseStep(int index) {
                     const std::shared_ptr<OrdersController> orders = container->read(ordersControllerProvider.notifier);
                     co_await orders->updateStatus(id, status);
                     if (page) {
-                        notice(OrderStepperModel::statusChangedNotice(index), kSuccess, std::chrono::milliseconds(1500));
+                        detailsNotice(OrderStepperModel::statusChangedNotice(index), kSuccess, std::chrono::milliseconds(1500));
                     }
                 } catch (const std::exception& error) {
-                    if (page) notice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDetailsDanger);
+                    if (page) detailsNotice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDetailsDanger);
                 }
             };
             GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
@@ -555,11 +555,11 @@ void OrderDetailsPage::deliver() {
             orderDetailProvider.invalidate(*container, order.id);
         } catch (const std::exception& error) {
             TelemetryService::instance().logError(error, QString(), QStringLiteral("order_delivery"));
-            if (page) notice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDetailsDanger);
+            if (page) detailsNotice(QStringLiteral("Durum güncellenemedi: ") + userMessageOf(error), kDetailsDanger);
             co_return;
         }
         const bool isPrinted = co_await triggerOrderDeliveryPrint(container, order, paid);
-        if (page) notice(OrderStepperModel::deliveredNotice(isPrinted), kSuccess);
+        if (page) detailsNotice(OrderStepperModel::deliveredNotice(isPrinted), kSuccess);
     };
     GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
                              run(QPointer<OrderDetailsPage>(this), &container_, *order_, decision.paid),
@@ -584,9 +584,9 @@ void OrderDetailsPage::confirmCancel() {
                 if (!page) co_return;
                 orderDetailProvider.invalidate(*container, id);
                 orderPaymentInfoProvider.invalidate(*container, id);
-                notice(QStringLiteral("Sipariş iptal edildi."), kDetailsDanger);
+                detailsNotice(QStringLiteral("Sipariş iptal edildi."), kDetailsDanger);
             } catch (const std::exception& error) {
-                if (page) notice(QStringLiteral("Sipariş iptal edilemedi: ") + userMessageOf(error), kDetailsDanger);
+                if (page) detailsNotice(QStringLiteral("Sipariş iptal edilemedi: ") + userMessageOf(error), kDetailsDanger);
             }
         };
         GuardedTaskRunner::start(self->container_.read(containerAnchorProvider).get(),
@@ -641,10 +641,10 @@ QCoro::Task<> runOrderPrint(QPointer<QWidget> page, ProviderContainer* container
         } else {
             co_await actions->printReceipt(settings, customer, order);
         }
-        if (page) notice(what.done, kSuccess);
+        if (page) detailsNotice(what.done, kSuccess);
     } catch (const std::exception& error) {
         if (!what.logContext.isEmpty()) TelemetryService::instance().logError(error, QString(), what.logContext);
-        if (page) notice(what.failurePrefix + userMessageOf(error), kDetailsDanger);
+        if (page) detailsNotice(what.failurePrefix + userMessageOf(error), kDetailsDanger);
     }
 }
 

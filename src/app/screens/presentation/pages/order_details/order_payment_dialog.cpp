@@ -20,6 +20,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/pages/order_details/cash_out_sheet_components.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/message_box_question.h"
 #include "presentation/widgets/pos_flow_layout.h"
 #include "presentation/widgets/rbac_guard.h"
@@ -357,10 +358,7 @@ void OrderPaymentDialog::rebuildChips() {
     const std::vector<MoneyCents> amounts = controller_->quickAmounts();
     if (amounts == shownChips_) return;
     shownChips_ = amounts;
-    while (QLayoutItem* item = chips_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(chips_);
     for (std::size_t index = 0; index < amounts.size(); ++index) {
         const MoneyCents amount = amounts[index];
         // The first chip settles the whole debt; the others are round sums below it.

@@ -50,7 +50,7 @@ QFrame* card(QWidget* parent, const QString& name) {
     return frame;
 }
 
-QToolButton* stepButton(const QString& text, const QString& name, const QString& tip, QWidget* parent) {
+QToolButton* cartStepButton(const QString& text, const QString& name, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
@@ -114,9 +114,9 @@ OrderCartLineCard::OrderCartLineCard(QWidget* parent) : QFrame(parent) {
     auto* stepRow = new QHBoxLayout(stepper_);
     stepRow->setContentsMargins(0, 0, 0, 0);
     stepRow->setSpacing(6);
-    minus_ = stepButton(QStringLiteral("−"), QStringLiteral("cartLineMinus"), QStringLiteral("Azalt"), stepper_);
+    minus_ = cartStepButton(QStringLiteral("−"), QStringLiteral("cartLineMinus"), QStringLiteral("Azalt"), stepper_);
     field_ = new InlineQuantityField(0.0, stepper_);
-    plus_ = stepButton(QStringLiteral("+"), QStringLiteral("cartLinePlus"), QStringLiteral("Artır"), stepper_);
+    plus_ = cartStepButton(QStringLiteral("+"), QStringLiteral("cartLinePlus"), QStringLiteral("Artır"), stepper_);
     stepRow->addWidget(minus_);
     stepRow->addWidget(field_);
     stepRow->addWidget(plus_);

@@ -129,7 +129,7 @@ QLabel* symbolLabel(Symbol kind, const QColor& colour, int size, QWidget* parent
     return label;
 }
 
-QLabel* textLabel(const QString& text, const char* role, QWidget* parent, bool isCentred = false) {
+QLabel* wizardTextLabel(const QString& text, const char* role, QWidget* parent, bool isCentred = false) {
     auto* label = new QLabel(text, parent);
     label->setProperty("posRole", QString::fromLatin1(role));
     label->setWordWrap(true);
@@ -138,7 +138,7 @@ QLabel* textLabel(const QString& text, const char* role, QWidget* parent, bool i
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {
-    QLabel* label = textLabel(text, "sectionTitle", parent, true);
+    QLabel* label = wizardTextLabel(text, "sectionTitle", parent, true);
     label->setObjectName(QStringLiteral("wizardHeading"));
     return label;
 }
@@ -186,8 +186,8 @@ QWidget* statItem(const QString& label, int value, const PosColorPalette& colors
                            .arg(QString::fromLatin1(name), colors.border.name(), colors.mutedSurface.name()));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);
-    column->addWidget(textLabel(label, "secondaryText", box, true));
-    QLabel* figure = textLabel(QString::number(value) + QStringLiteral(" adet"), "sectionTitle", box, true);
+    column->addWidget(wizardTextLabel(label, "secondaryText", box, true));
+    QLabel* figure = wizardTextLabel(QString::number(value) + QStringLiteral(" adet"), "sectionTitle", box, true);
     figure->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
     column->addWidget(figure);
     return box;
@@ -530,14 +530,14 @@ void CatalogImportWizardPage::buildDownload(QVBoxLayout* column) {
     const PosColorPalette& colors = posColors(this);
     column->addWidget(centred(symbolLabel(Symbol::cloud, PosFixedColors::brandGreen, 56, content_), content_));
     column->addWidget(heading(QStringLiteral("Hazır Katalog Buluttan İndiriliyor"), content_));
-    status_ = textLabel(QString(), "secondaryText", content_, true);
+    status_ = wizardTextLabel(QString(), "secondaryText", content_, true);
     status_->setObjectName(QStringLiteral("wizardStatus"));
     column->addWidget(status_);
     bar_ = new QProgressBar(content_);
     bar_->setTextVisible(false);
     bar_->setFixedHeight(8);
     column->addWidget(bar_);
-    percent_ = textLabel(QString(), "secondaryText", content_, true);
+    percent_ = wizardTextLabel(QString(), "secondaryText", content_, true);
     percent_->setObjectName(QStringLiteral("wizardPercent"));
     column->addWidget(percent_);
     Q_UNUSED(colors);
@@ -546,8 +546,8 @@ void CatalogImportWizardPage::buildDownload(QVBoxLayout* column) {
 void CatalogImportWizardPage::buildFileSelection(const CatalogImportWizardState& state, QVBoxLayout* column) {
     const PosColorPalette& colors = posColors(this);
     column->addWidget(heading(QStringLiteral("Katalog Dosyası Seçin"), content_));
-    column->addWidget(textLabel(QStringLiteral("Ayrıştırma yapmak için ürün bilgilerini içeren bir Excel (.xlsx) veya ürün "
-                                               "görselleriyle paketlenmiş bir ZIP (.zip) dosyası yükleyin."),
+    column->addWidget(wizardTextLabel(QStringLiteral("Ayrıştırma yapmak için ürün bilgilerini içeren bir Excel (.xlsx) veya ürün "
+                                                     "görselleriyle paketlenmiş bir ZIP (.zip) dosyası yükleyin."),
                                 "secondaryText", content_, true));
     selection_ = new QPushButton(content_);
     selection_->setObjectName(QStringLiteral("wizardFileArea"));
@@ -565,9 +565,9 @@ void CatalogImportWizardPage::buildFileSelection(const CatalogImportWizardState&
     inside->addWidget(centred(symbolLabel(hasFile ? Symbol::file : Symbol::upload, hasFile ? PosFixedColors::brandGreen : colors.textSecondary,
                                           44, selection_),
                               selection_));
-    QLabel* first = textLabel(hasFile ? state.selectedFile->name : QStringLiteral("Tıklayın ve Dosya Seçin"), "sectionTitle", selection_, true);
+    QLabel* first = wizardTextLabel(hasFile ? state.selectedFile->name : QStringLiteral("Tıklayın ve Dosya Seçin"), "sectionTitle", selection_, true);
     first->setObjectName(QStringLiteral("wizardFileName"));
-    QLabel* second = textLabel(hasFile ? catalog_import_wizard::sizeLabel(state.selectedFile->size)
+    QLabel* second = wizardTextLabel(hasFile ? catalog_import_wizard::sizeLabel(state.selectedFile->size)
                                        : QStringLiteral("Desteklenen formatlar: .zip, .xlsx"),
                                "secondaryText", selection_, true);
     second->setObjectName(QStringLiteral("wizardFileSize"));
@@ -594,7 +594,7 @@ void CatalogImportWizardPage::buildFileSelection(const CatalogImportWizardState&
 void CatalogImportWizardPage::addProgressHead(QVBoxLayout* column, const QString& title) {
     column->addWidget(centred(new PosSpinner(PosFixedColors::brandGreen, 44, content_), content_));
     column->addWidget(heading(title, content_));
-    status_ = textLabel(QString(), "secondaryText", content_, true);
+    status_ = wizardTextLabel(QString(), "secondaryText", content_, true);
     status_->setObjectName(QStringLiteral("wizardStatus"));
     column->addWidget(status_);
     bar_ = new QProgressBar(content_);
@@ -602,7 +602,7 @@ void CatalogImportWizardPage::addProgressHead(QVBoxLayout* column, const QString
     bar_->setTextVisible(false);
     bar_->setFixedHeight(8);
     column->addWidget(bar_);
-    percent_ = textLabel(QString(), "secondaryText", content_, true);
+    percent_ = wizardTextLabel(QString(), "secondaryText", content_, true);
     percent_->setObjectName(QStringLiteral("wizardPercent"));
     column->addWidget(percent_);
 }
@@ -634,7 +634,7 @@ QCheckBox* CatalogImportWizardPage::checkbox(const QString& title, const QString
     if (!isSub) box->setStyleSheet(QStringLiteral("QCheckBox { font-weight: 600; }"));
     column->addWidget(box);
     if (!description.isEmpty()) {
-        QLabel* line = textLabel(description, "secondaryText", parent);
+        QLabel* line = wizardTextLabel(description, "secondaryText", parent);
         line->setContentsMargins(26, 0, 0, 4);
         column->addWidget(line);
     }
@@ -666,7 +666,7 @@ void CatalogImportWizardPage::buildPreview(const CatalogImportWizardState& state
     line->setProperty("posRole", QStringLiteral("divider"));
     line->setFixedHeight(1);
     column->addWidget(line);
-    column->addWidget(textLabel(QStringLiteral("İçe Aktarma Stratejisi"), "sectionTitle", content_));
+    column->addWidget(wizardTextLabel(QStringLiteral("İçe Aktarma Stratejisi"), "sectionTitle", content_));
     checkbox(QStringLiteral("Yeni Ürünleri Ekle"), QStringLiteral("Katalogda bulunup veritabanında olmayan yeni ürünleri kaydeder."),
              "optionAddNew", &CatalogImportOptions::addNewProducts, column, false);
     checkbox(QStringLiteral("Mevcut Ürünleri Güncelle"), QStringLiteral("Aynı barkoda sahip mevcut ürünleri yeni verilerle günceller."),
@@ -682,7 +682,7 @@ void CatalogImportWizardPage::buildPreview(const CatalogImportWizardState& state
     resolution_ = new QWidget(subOptions_);
     auto* choice = new QVBoxLayout(resolution_);
     choice->setContentsMargins(0, 6, 0, 0);
-    choice->addWidget(textLabel(QStringLiteral("Eşleşen Ürünlerde Stok Davranışı:"), "secondaryText", resolution_));
+    choice->addWidget(wizardTextLabel(QStringLiteral("Eşleşen Ürünlerde Stok Davranışı:"), "secondaryText", resolution_));
     merge_ = new QRadioButton(QStringLiteral("Mevcut Stoka Ekle (Topla)"), resolution_);
     merge_->setObjectName(QStringLiteral("resolutionMerge"));
     replace_ = new QRadioButton(QStringLiteral("Yeni Stokla Değiştir (Üzerine Yaz)"), resolution_);
@@ -730,8 +730,8 @@ void CatalogImportWizardPage::buildResults(const CatalogImportWizardState& state
     const int pictures = result.value(QStringLiteral("imageError"), 0);
     column->addWidget(centred(symbolLabel(Symbol::check, PosFixedColors::brandGreen, 56, content_), content_));
     column->addWidget(heading(QStringLiteral("İçe Aktarma Tamamlandı!"), content_));
-    column->addWidget(textLabel(QStringLiteral("Seçilen katalog başarıyla sisteme aktarıldı ve veritabanı kayıtları güncellendi."),
-                                "secondaryText", content_, true));
+    column->addWidget(wizardTextLabel(QStringLiteral("Seçilen katalog başarıyla sisteme aktarıldı ve veritabanı kayıtları güncellendi."),
+                                      "secondaryText", content_, true));
     if (pictures > 0) {
         column->addWidget(warningBanner(
             QString::number(pictures) + QStringLiteral(" bozuk görsel atlandı; kalan ürün ve görseller başarıyla aktarıldı."), colors,

@@ -35,7 +35,7 @@ namespace korvala {
 
 namespace {
 
-QString errorText(const std::exception& error) { return failureText(error); }
+QString hardwareErrorText(const std::exception& error) { return failureText(error); }
 
 }  // namespace
 
@@ -352,7 +352,7 @@ QCoro::Task<void> HardwareTestPage::resendJob(QString jobId) {
         if (!*alive) co_return;
         notify(QStringLiteral("Fiş yeniden yazdırma kuyruğuna alındı."), HardwareTone::green);
     } catch (const std::exception& error) {
-        if (*alive) notify(QStringLiteral("Fiş yeniden gönderilemedi: ") + errorText(error), HardwareTone::red);
+        if (*alive) notify(QStringLiteral("Fiş yeniden gönderilemedi: ") + hardwareErrorText(error), HardwareTone::red);
     }
     if (!*alive) co_return;
     // Shown anew even when unchanged: the pressed button is enabled again.
@@ -368,7 +368,7 @@ QCoro::Task<void> HardwareTestPage::refreshDevices() {
         if (!*alive) co_return;
         notify(QStringLiteral("Cihaz bağlantıları yenilendi."), HardwareTone::green);
     } catch (const std::exception& error) {
-        if (*alive) notify(QStringLiteral("Bağlantılar yenilenemedi: ") + errorText(error), HardwareTone::red);
+        if (*alive) notify(QStringLiteral("Bağlantılar yenilenemedi: ") + hardwareErrorText(error), HardwareTone::red);
     }
 }
 
@@ -397,7 +397,7 @@ QCoro::Task<void> HardwareTestPage::testDevice(HardwareDevice device) {
             notify(QStringLiteral("Test başarısız: ") + result.message, HardwareTone::red);
     } catch (const std::exception& error) {
         // A failed write of the test's own record must not end the program.
-        if (*alive) notify(QStringLiteral("Test başarısız: ") + errorText(error), HardwareTone::red);
+        if (*alive) notify(QStringLiteral("Test başarısız: ") + hardwareErrorText(error), HardwareTone::red);
     }
 }
 
@@ -411,7 +411,7 @@ QCoro::Task<void> HardwareTestPage::setRoute(HardwareDevice device, PrintDocumen
             notify(device.name + QStringLiteral(", ") + documentKindLabel(printingName(kind)) + QStringLiteral(" için varsayılan oldu."),
                    HardwareTone::green);
     } catch (const std::exception& error) {
-        if (*alive) notify(QStringLiteral("Varsayılan yazıcı ayarlanamadı: ") + errorText(error), HardwareTone::red);
+        if (*alive) notify(QStringLiteral("Varsayılan yazıcı ayarlanamadı: ") + hardwareErrorText(error), HardwareTone::red);
     }
 }
 
@@ -423,7 +423,7 @@ QCoro::Task<void> HardwareTestPage::activateDevice(HardwareDevice device) {
         co_await registry->activate(std::move(active));
         if (*alive) notify(device.name + QStringLiteral(" aktif cihaz oldu."), HardwareTone::green);
     } catch (const std::exception& error) {
-        if (*alive) notify(QStringLiteral("Cihaz aktifleştirilemedi: ") + errorText(error), HardwareTone::red);
+        if (*alive) notify(QStringLiteral("Cihaz aktifleştirilemedi: ") + hardwareErrorText(error), HardwareTone::red);
     }
 }
 
@@ -437,7 +437,7 @@ QCoro::Task<void> HardwareTestPage::deleteDevice(HardwareDevice device) {
         co_await registry->remove(std::move(removed));
         if (*alive) notify(device.name + QStringLiteral(" kaldırıldı."), HardwareTone::green);
     } catch (const std::exception& error) {
-        if (*alive) notify(QStringLiteral("Cihaz kaldırılamadı: ") + errorText(error), HardwareTone::red);
+        if (*alive) notify(QStringLiteral("Cihaz kaldırılamadı: ") + hardwareErrorText(error), HardwareTone::red);
     }
 }
 
@@ -453,7 +453,7 @@ QCoro::Task<void> HardwareTestPage::openSharedPrinters() {
                 if (!device.isLocal && (device.type == HardwareDeviceType::receiptPrinter || device.type == HardwareDeviceType::labelPrinter))
                     printers.push_back(device);
         } catch (const std::exception& error) {
-            loadFailure = errorText(error);
+            loadFailure = hardwareErrorText(error);
         }
         if (!*alive) co_return;
         const std::optional<SharedHardwareDevice> chosen = co_await services_.chooseShared(this, printers, loadFailure);
@@ -461,7 +461,7 @@ QCoro::Task<void> HardwareTestPage::openSharedPrinters() {
         co_await registry->activateSharedPrinter(*chosen);
         if (*alive) notify(chosen->name + QStringLiteral(" varsayılan ortak yazıcı oldu."), HardwareTone::green);
     } catch (const std::exception& error) {
-        if (*alive) notify(errorText(error), HardwareTone::red);
+        if (*alive) notify(hardwareErrorText(error), HardwareTone::red);
     }
 }
 

@@ -30,7 +30,7 @@ namespace {
 
 const QString kFallbackBusinessName = QStringLiteral("KORVALA OS MARKET");
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* editorHeading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setWeight(QFont::Bold);
@@ -195,7 +195,7 @@ void LabelTemplateEditorPage::buildScreen() {
     column->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 10, 16, 6);
-    auto* title = heading(QStringLiteral("Etiket Tasarımı"), content);
+    auto* title = editorHeading(QStringLiteral("Etiket Tasarımı"), content);
     saveButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Kaydet"), content);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
@@ -230,7 +230,7 @@ QWidget* LabelTemplateEditorPage::buildPreviewColumn(QWidget* preview, QLabel*& 
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(20, 16, 20, 16);
-    headingLabel = heading(QString(), column);
+    headingLabel = editorHeading(QString(), column);
     layout->addWidget(headingLabel);
     layout->addSpacing(12);
     layout->addWidget(preview, 0, Qt::AlignHCenter);
@@ -244,7 +244,7 @@ QWidget* LabelTemplateEditorPage::buildPresetsCard(bool isOrderTab) {
     card->setStyleSheet(QStringLiteral("#presetsCard { border: 1px solid %1; border-radius: 12px; }")
                             .arg(posColors(this).border.name()));
     auto* layout = new QVBoxLayout(card);
-    layout->addWidget(heading(QStringLiteral("Etiket Boyutu Önayarları (mm)"), card));
+    layout->addWidget(editorHeading(QStringLiteral("Etiket Boyutu Önayarları (mm)"), card));
     auto* hint = new QLabel(QStringLiteral("Önizleme için hazır etiket ölçülerinden birini seçebilirsiniz."), card);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(posColors(this).textSecondary.name()));
@@ -303,7 +303,7 @@ QWidget* LabelTemplateEditorPage::buildProductSettings() {
     layout->setSpacing(8);
     layout->addWidget(buildPresetsCard(false));
     layout->addWidget(buildBusinessInfoBanner());
-    layout->addWidget(heading(QStringLiteral("Etiket İçerik Ayarları"), column));
+    layout->addWidget(editorHeading(QStringLiteral("Etiket İçerik Ayarları"), column));
     using V = LabelTemplateValues;
     addToggle(column, false, QStringLiteral("Firma Adı / Logosu Göster"),
               QStringLiteral("Etiketin en üstünde firma logosunu veya adını basar"), &V::productShowBusinessName);
@@ -330,7 +330,7 @@ QWidget* LabelTemplateEditorPage::buildOrderSettings() {
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(8);
     layout->addWidget(buildPresetsCard(true));
-    layout->addWidget(heading(QStringLiteral("Sipariş Etiketi Ayarları"), column));
+    layout->addWidget(editorHeading(QStringLiteral("Sipariş Etiketi Ayarları"), column));
     using V = LabelTemplateValues;
     addToggle(column, true, QStringLiteral("Firma Adı / Logosu Göster"),
               QStringLiteral("Etiketin en üstünde firma adını basar"), &V::orderShowBusinessName);

@@ -53,7 +53,7 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* errorLabel(QWidget* parent, const QString& name) {
+QLabel* supportErrorLabel(QWidget* parent, const QString& name) {
     QLabel* label = makeLabel(QString(), parent, name);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(posColors(parent).danger.text.name()));
     label->hide();
@@ -65,7 +65,7 @@ void showError(QLabel* label, const std::optional<QString>& text) {
     label->setVisible(text.has_value());
 }
 
-QWidget* centred(QWidget* inner, QWidget* parent) {
+QWidget* supportCentred(QWidget* inner, QWidget* parent) {
     auto* holder = new QWidget(parent);
     auto* column = new QVBoxLayout(holder);
     column->addStretch(1);
@@ -234,7 +234,7 @@ QWidget* SupportPage::buildFormCard(QWidget* parent) {
     subject_->setPlaceholderText(QStringLiteral("Örn: Etiket yazıcı çıktısı hizada değil"));
     connect(subject_, &QLineEdit::returnPressed, this, [this] { description_->setFocus(Qt::TabFocusReason); });
     column->addWidget(subject_);
-    subjectError_ = errorLabel(form, QStringLiteral("supportSubjectError"));
+    subjectError_ = supportErrorLabel(form, QStringLiteral("supportSubjectError"));
     column->addWidget(subjectError_);
     column->addSpacing(8);
     column->addWidget(fieldLabel(QStringLiteral("Detaylı Açıklama *"), form));
@@ -245,7 +245,7 @@ QWidget* SupportPage::buildFormCard(QWidget* parent) {
     const int lineHeight = description_->fontMetrics().lineSpacing();
     description_->setFixedHeight(lineHeight * 5 + 16);
     column->addWidget(description_);
-    descriptionError_ = errorLabel(form, QStringLiteral("supportDescriptionError"));
+    descriptionError_ = supportErrorLabel(form, QStringLiteral("supportDescriptionError"));
     column->addWidget(descriptionError_);
     column->addSpacing(12);
 
@@ -288,7 +288,7 @@ QWidget* SupportPage::buildListTab() {
     column->addWidget(listViews_);
     const PosColorPalette& colors = posColors(this);
 
-    listViews_->addWidget(centred(new PosSpinner(colors.accent, 28), listViews_));
+    listViews_->addWidget(supportCentred(new PosSpinner(colors.accent, 28), listViews_));
 
     auto* failed = new QWidget;
     auto* failedColumn = new QVBoxLayout(failed);
@@ -304,12 +304,12 @@ QWidget* SupportPage::buildListTab() {
     failedColumn->addWidget(cloud);
     failedColumn->addWidget(failedText);
     failedColumn->addWidget(again, 0, Qt::AlignHCenter);
-    listViews_->addWidget(centred(failed, listViews_));
+    listViews_->addWidget(supportCentred(failed, listViews_));
 
     QLabel* empty = makeLabel(QStringLiteral("Henüz açılmış bir destek talebiniz yok."), nullptr, QStringLiteral("supportListEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
-    listViews_->addWidget(centred(empty, listViews_));
+    listViews_->addWidget(supportCentred(empty, listViews_));
 
     auto* scroll = new QScrollArea(listViews_);
     scroll->setObjectName(QStringLiteral("supportListScroll"));

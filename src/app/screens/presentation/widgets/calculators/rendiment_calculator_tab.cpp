@@ -35,7 +35,7 @@ const QColor kPurple(0x8B, 0x5C, 0xF6);
 // The "Kırım" fields stand in one row from this card width on.
 constexpr int kBreakOneRowFrom = 340;
 
-QLabel* caption(const QString& text, QWidget* parent) {
+QLabel* calculatorCaption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setProperty("posRole", QStringLiteral("secondaryText"));
     return label;
@@ -138,7 +138,7 @@ QWidget* RendimentCalculatorTab::buildBreakCard() {
     placeBreakFields(true);
     card->body()->addLayout(breakGrid_);
     auto* factors = new PosFlowLayout(nullptr, 8);
-    factors->addWidget(caption(QStringLiteral("Buruşuk:"), card));
+    factors->addWidget(calculatorCaption(QStringLiteral("Buruşuk:"), card));
     const std::pair<const char*, double> choices[] = {{"%50 TMO", 0.5}, {"%0", 0.0}, {"%100", 1.0}};
     for (const auto& [label, factor] : choices) {
         factors->addWidget(makeChip(
@@ -188,7 +188,7 @@ QWidget* RendimentCalculatorTab::buildMoistureCard() {
     }
     card->body()->addLayout(quick);
     auto* thresholds = new PosFlowLayout(nullptr, 8);
-    thresholds->addWidget(caption(QStringLiteral("Nem Kesinti Eşiği"), card));
+    thresholds->addWidget(calculatorCaption(QStringLiteral("Nem Kesinti Eşiği"), card));
     const std::pair<const char*, double> choices[] = {{"%6,0 (TMO)", 6.0}, {"%6,5", 6.5}, {"%7,0", 7.0}};
     for (const auto& [label, threshold] : choices) {
         thresholds->addWidget(makeChip(

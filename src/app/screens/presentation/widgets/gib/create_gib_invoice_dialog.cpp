@@ -1,3 +1,4 @@
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/gib/create_gib_invoice_dialog.h"
 
 #include <QGridLayout>
@@ -310,7 +311,7 @@ void CreateGibInvoiceDialog::renderLines(const CreateGibInvoiceState& state) {
     if (shownLines_ == state.lines) return;
     shownLines_ = state.lines;
     // Built again only when the lines change (a rate saved from the settings prompt).
-    delete linesBody_;
+    discardLater(linesBody_);
     linesBody_ = new QWidget(linesLayout_->parentWidget());
     auto* body = new QVBoxLayout(linesBody_);
     body->setContentsMargins(0, 0, 0, 0);

@@ -50,7 +50,7 @@ struct CardLayout {
     }
 };
 
-QColor withAlpha(QColor colour, double alpha) {
+QColor delegateWithAlpha(QColor colour, double alpha) {
     colour.setAlphaF(alpha);
     return colour;
 }
@@ -65,7 +65,7 @@ QColor badgeColour(CatalogBadgeTone tone, const PosColorPalette& colors) {
     return colors.accent;
 }
 
-QFont sized(const QFont& base, double pixels, bool isBold) {
+QFont delegateSized(const QFont& base, double pixels, bool isBold) {
     QFont font = base;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
     font.setBold(isBold);
@@ -78,11 +78,11 @@ void paintFrame(QPainter& painter, const QRect& card, CatalogCardLook look, bool
     painter.fillPath(outline, colors.card);
     QColor border = isHovered ? colors.accent : colors.border;
     if (look == CatalogCardLook::outOfStock) {
-        painter.fillPath(outline, withAlpha(PosFixedColors::dangerRed, 0.06));
-        border = withAlpha(PosFixedColors::dangerRed, 0.45);
+        painter.fillPath(outline, delegateWithAlpha(PosFixedColors::dangerRed, 0.06));
+        border = delegateWithAlpha(PosFixedColors::dangerRed, 0.45);
     } else if (look == CatalogCardLook::lowStock) {
-        painter.fillPath(outline, withAlpha(PosFixedColors::warningAmber, 0.06));
-        border = withAlpha(PosFixedColors::warningAmber, 0.55);
+        painter.fillPath(outline, delegateWithAlpha(PosFixedColors::warningAmber, 0.06));
+        border = delegateWithAlpha(PosFixedColors::warningAmber, 0.55);
     }
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
@@ -179,8 +179,8 @@ const CatalogCardDelegate::Fonts& CatalogCardDelegate::fontsFor(const QFont& bas
     if (!fonts_ || base != fontsBase_) {
         fontsBase_ = base;
         const CardMetrics metrics = metricsOf(geometry_.tileWidth);
-        fonts_ = Fonts{sized(base, 11 * textScale_, true), sized(base, 10.5 * textScale_, true),
-                       sized(base, 15 * textScale_, true), sized(base, metrics.nameSize * textScale_, false)};
+        fonts_ = Fonts{delegateSized(base, 11 * textScale_, true), delegateSized(base, 10.5 * textScale_, true),
+                       delegateSized(base, 15 * textScale_, true), delegateSized(base, metrics.nameSize * textScale_, false)};
         bases_.clear();
     }
     return *fonts_;
@@ -244,7 +244,7 @@ void CatalogCardDelegate::paintCard(QPainter& painter, const QRect& card, const 
     const int badgeWidth = std::min(layout.inner.width() * 2 / 3, badgeMetrics.horizontalAdvance(view.badge) + 12);
     const QRect badge(layout.inner.right() + 1 - badgeWidth, layout.topRow.top(), badgeWidth, layout.topRow.height());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(tone, 0.12));
+    painter.setBrush(delegateWithAlpha(tone, 0.12));
     painter.drawRoundedRect(badge, 6, 6);
     painter.setFont(fonts.badge);
     painter.setPen(tone);

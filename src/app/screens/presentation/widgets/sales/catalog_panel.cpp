@@ -72,7 +72,7 @@ std::optional<T> readState(ProviderContainer& container, const StateNotifierProv
 }
 
 // The controller is held for the whole load, so a rebuild meanwhile cannot end it under the await.
-QCoro::Task<> loadNextPageOf(std::shared_ptr<ProductsController> controller) { co_await controller->loadNextPage(); }
+QCoro::Task<> catalogLoadNextPageOf(std::shared_ptr<ProductsController> controller) { co_await controller->loadNextPage(); }
 
 QCoro::Task<> openAddProduct(std::shared_ptr<Router> router) { co_await router->push(QStringLiteral("/products/add")); }
 
@@ -373,7 +373,7 @@ void CatalogPanel::maybeLoadNextPage() {
     // A page fetched but not drawn yet still counts: the cards on screen must be the list's.
     const ProductListState& value = list->state();
     if (!value.latest() || value.latest()->size() != model_->productCount()) return;
-    GuardedTaskRunner::start(this, loadNextPageOf(list), QStringLiteral("[CatalogPanel] next page"));
+    GuardedTaskRunner::start(this, catalogLoadNextPageOf(list), QStringLiteral("[CatalogPanel] next page"));
 }
 
 void CatalogPanel::resizeEvent(QResizeEvent* event) {

@@ -1,3 +1,4 @@
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/sales/checkout_section.h"
 
 #include <QGridLayout>
@@ -50,7 +51,7 @@ void PayButton::setButton(const CheckoutPlan::Button& button, bool showsBadge, i
     // Light on the accent, the theme's muted badge on the disabled surface.
     const QString key = button.badge + (button.isEnabled ? QStringLiteral("+") : QStringLiteral("-"));
     if (badge_ && badgeText_ != key) {
-        delete badge_;
+        discardLater(badge_);
         badge_ = nullptr;
     }
     if (showsBadge && !badge_) {

@@ -25,7 +25,7 @@ namespace {
 const QColor kDarkOrange(0xC2, 0x41, 0x0C);
 const QColor kOrange(0xF9, 0x73, 0x16);
 
-std::map<QString, QString> productNamesOf(ProviderContainer& container) {
+std::map<QString, QString> returnProductNamesOf(ProviderContainer& container) {
     std::map<QString, QString> names;
     // The catalogue as the screens hold it; the dialog never loads it itself.
     if (!container.exists(productsControllerProvider.notifier)) return names;
@@ -35,7 +35,7 @@ std::map<QString, QString> productNamesOf(ProviderContainer& container) {
     return names;
 }
 
-QToolButton* stepButton(const QString& text, QWidget* parent) {
+QToolButton* returnStepButton(const QString& text, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(text);
     button->setFixedSize(36, 36);
@@ -52,7 +52,7 @@ SaleReturnDialog::SaleReturnDialog(QWidget* page, ProviderContainer& container, 
     : QDialog(page),
       container_(container),
       page_(page),
-      form_(sale, productNamesOf(container), SaleReturnForm::makeIdempotencyKey(sale.id)) {
+      form_(sale, returnProductNamesOf(container), SaleReturnForm::makeIdempotencyKey(sale.id)) {
     setObjectName(QStringLiteral("saleReturnDialog"));
     setWindowTitle(QStringLiteral("İade İşlemi"));
     setModal(true);
@@ -75,11 +75,11 @@ SaleReturnDialog::SaleReturnDialog(QWidget* page, ProviderContainer& container, 
         label->setWordWrap(true);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         LineRow widgets;
-        widgets.decrease = stepButton(QStringLiteral("−"), content);
+        widgets.decrease = returnStepButton(QStringLiteral("−"), content);
         widgets.quantity = new QLabel(content);
         widgets.quantity->setMinimumWidth(96);
         widgets.quantity->setAlignment(Qt::AlignCenter);
-        widgets.increase = stepButton(QStringLiteral("+"), content);
+        widgets.increase = returnStepButton(QStringLiteral("+"), content);
         widgets.decrease->setObjectName(QStringLiteral("decrease%1").arg(index));
         widgets.increase->setObjectName(QStringLiteral("increase%1").arg(index));
         widgets.quantity->setObjectName(QStringLiteral("quantity%1").arg(index));

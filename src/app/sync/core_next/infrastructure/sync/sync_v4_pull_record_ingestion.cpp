@@ -13,9 +13,9 @@ namespace {
 
 using Engine = SyncV4PullIngestionService;
 
-std::int64_t nowMs() { return SystemClock::instance().now().epochMilliseconds(); }
+std::int64_t ingestionNowMs() { return SystemClock::instance().now().epochMilliseconds(); }
 
-SqliteValue textOrNull(const Json& payload, const char* key) {
+SqliteValue ingestionTextOrNull(const Json& payload, const char* key) {
     const auto text = pulledText(payload, key);
     return text ? SqliteValue(*text) : SqliteValue();
 }
@@ -39,7 +39,7 @@ QString jsonText(const Json& payload, const char* key, const char* fallback) {
 void cancel(SqliteConnection& transaction, const QString& table, const QString& id) {
     // Table names are the two fixed ones of the callers.
     transaction.execute(QStringLiteral("UPDATE %1 SET status = 'cancelled', is_deleted = 1, updated_at = ? WHERE id = ?").arg(table),
-                        {nowMs(), id});
+                        {ingestionNowMs(), id});
 }
 
 }  // namespace
@@ -63,13 +63,13 @@ void SyncV4PullAuxiliaryIngestors::ingestGibInvoice(SqliteConnection& transactio
         QStringLiteral("INSERT OR REPLACE INTO gib_invoices (id, gib_uuid, invoice_number, sale_id, customer_id, recipient_json, "
                        "items_json, total_without_vat, total_vat, total_amount, invoice_type, status, note, html_content, created_at, "
                        "signed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, textOrNull(payload, "gib_uuid"), textOrNull(payload, "invoice_number"), textOrNull(payload, "sale_id"),
-         textOrNull(payload, "customer_id"), jsonText(payload, "recipient_json", "{}"), jsonText(payload, "items_json", "[]"),
+        {id, ingestionTextOrNull(payload, "gib_uuid"), ingestionTextOrNull(payload, "invoice_number"), ingestionTextOrNull(payload, "sale_id"),
+         ingestionTextOrNull(payload, "customer_id"), jsonText(payload, "recipient_json", "{}"), jsonText(payload, "items_json", "[]"),
          lira("total_without_vat_cents", "total_without_vat"), lira("total_vat_cents", "total_vat"),
          lira("total_amount_cents", "total_amount"), pulledText(payload, "invoice_type").value_or(QStringLiteral("SATIS")),
-         pulledText(payload, "status").value_or(QStringLiteral("draft")), textOrNull(payload, "note"),
-         textOrNull(payload, "html_content"), pulledText(payload, "created_at").value_or(change.createdAt),
-         textOrNull(payload, "signed_at")});
+         pulledText(payload, "status").value_or(QStringLiteral("draft")), ingestionTextOrNull(payload, "note"),
+         ingestionTextOrNull(payload, "html_content"), pulledText(payload, "created_at").value_or(change.createdAt),
+         ingestionTextOrNull(payload, "signed_at")});
 }
 
 void SyncV4PullAuxiliaryIngestors::ingestCashExpense(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete) {
@@ -80,13 +80,13 @@ void SyncV4PullAuxiliaryIngestors::ingestCashExpense(SqliteConnection& transacti
         return;
     }
     const Json& payload = change.payload;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = ingestionNowMs();
     transaction.executeCached(
         QStringLiteral("INSERT OR REPLACE INTO cash_expenses (id, amount_cents, category, description, expense_date, created_by, "
                        "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {id, pulledKurus(payload, "amount_cents", {"amount"}), pulledText(payload, "category").value_or(QStringLiteral("Genel")),
-         textOrNull(payload, "description"), epochOr(payload, "expense_date", epochOr(payload, "created_at", now)),
-         textOrNull(payload, "created_by"), createdMs(change, now)});
+         ingestionTextOrNull(payload, "description"), epochOr(payload, "expense_date", epochOr(payload, "created_at", now)),
+         ingestionTextOrNull(payload, "created_by"), createdMs(change, now)});
 }
 
 void SyncV4PullAuxiliaryIngestors::ingestCashCount(SqliteConnection& transaction, const SyncPullChange& change, bool isDelete) {
@@ -97,7 +97,7 @@ void SyncV4PullAuxiliaryIngestors::ingestCashCount(SqliteConnection& transaction
         return;
     }
     const Json& payload = change.payload;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = ingestionNowMs();
     const std::int64_t expected = pulledKurus(payload, "expected_amount_cents", {"expected_cash", "expected_amount"});
     const std::int64_t actual = pulledKurus(payload, "actual_amount_cents", {"counted_cash", "actual_amount"});
     const Json* difference = pulledValue(payload, "difference_cents");
@@ -105,8 +105,8 @@ void SyncV4PullAuxiliaryIngestors::ingestCashCount(SqliteConnection& transaction
         QStringLiteral("INSERT OR REPLACE INTO cash_counts (id, count_date, opening_balance_cents, expected_amount_cents, "
                        "actual_amount_cents, difference_cents, notes, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {id, epochOr(payload, "count_date", epochOr(payload, "date", now)), pulledKurus(payload, "opening_balance_cents", {"opening_balance"}),
-         expected, actual, difference ? Engine::numInt(difference) : actual - expected, textOrNull(payload, "notes"),
-         textOrNull(payload, "created_by"), createdMs(change, now)});
+         expected, actual, difference ? Engine::numInt(difference) : actual - expected, ingestionTextOrNull(payload, "notes"),
+         ingestionTextOrNull(payload, "created_by"), createdMs(change, now)});
 }
 
 void SyncV4PullAuxiliaryIngestors::ingestInstallmentPlan(SqliteConnection& transaction, const SyncPullChange& change,
@@ -118,7 +118,7 @@ void SyncV4PullAuxiliaryIngestors::ingestInstallmentPlan(SqliteConnection& trans
         return;
     }
     const Json& payload = change.payload;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = ingestionNowMs();
     const QString customer = ensureCustomer(transaction, pulledText(payload, "customer_id"), now, pulledText(payload, "customer_name"));
     const std::vector<SqliteValue> columns{
         customer, pulledKurus(payload, "total_amount_cents", {"total_amount"}), pulledKurus(payload, "down_payment_cents", {"down_payment"}),
@@ -148,7 +148,7 @@ void SyncV4PullAuxiliaryIngestors::ingestInstallment(SqliteConnection& transacti
         return;
     }
     const Json& payload = change.payload;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = ingestionNowMs();
     QString plan = pulledText(payload, "plan_id").value_or(QString()).trimmed();
     if (plan.isEmpty()) plan = QStringLiteral("plan-orphan-") + id;
     const QString customer = ensureCustomer(transaction, pulledText(payload, "customer_id"), now);
@@ -165,7 +165,7 @@ void SyncV4PullAuxiliaryIngestors::ingestInstallment(SqliteConnection& transacti
         {id, plan, customer, Engine::numInt(pulledValue(payload, "installment_no"), 1), pulledKurus(payload, "amount_cents", {"amount"}),
          pulledKurus(payload, "paid_amount_cents", {"paid_amount"}), epochOr(payload, "due_date", now),
          pulledText(payload, "status").value_or(QStringLiteral("pending")), paidAt ? SqliteValue(*paidAt) : SqliteValue(),
-         textOrNull(payload, "financial_transaction_id"), createdMs(change, now), epochOr(payload, "updated_at", now)});
+         ingestionTextOrNull(payload, "financial_transaction_id"), createdMs(change, now), epochOr(payload, "updated_at", now)});
 }
 
 }  // namespace korvala::core_next

@@ -14,6 +14,7 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/controllers/first_sync_notifier.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/onboarding/onboarding_form_elements.h"
 #include "presentation/widgets/onboarding/onboarding_header.h"
 
@@ -200,10 +201,7 @@ Step3Success::Step3Success(std::function<void()> onStart, QWidget* parent) : QWi
 void Step3Success::setRecord(const OnboardingState& record, const QString& version) { fillSummary(record, version); }
 
 void Step3Success::fillSummary(const OnboardingState& record, const QString& version) {
-    while (QLayoutItem* item = summary_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(summary_);
     QWidget* const owner = summary_->parentWidget();
     for (const SuccessSummaryRow& row : successSummaryRows(record, version)) summary_->addWidget(summaryRow(row, owner));
 }

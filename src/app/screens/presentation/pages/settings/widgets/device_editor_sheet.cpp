@@ -20,6 +20,7 @@
 #include "presentation/pages/settings/widgets/device_editor_widgets.h"
 #include "presentation/pages/settings/widgets/hardware_device_cards.h"
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
+#include "presentation/widgets/deferred_rebuild.h"
 
 namespace korvala {
 
@@ -258,10 +259,7 @@ void DeviceEditorSheet::rebuildStep(const DeviceEditorState& state) {
         edit->hide();
         edit->setParent(this);
     }
-    while (QLayoutItem* item = stepLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutLater(stepLayout_);
     if (!notifier_->isEditing()) stepLayout_->addWidget(new EditorProgress(state.step, stepHolder_));
     QWidget* content = state.step == 0 ? typeStep(state) : state.step == 1 ? connectionStep(state) : detailsStep(state);
     stepLayout_->addWidget(content);

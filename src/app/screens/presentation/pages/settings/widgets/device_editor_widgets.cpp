@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/drawn_icons.h"
 
 namespace korvala {
@@ -78,11 +79,7 @@ void EditorProgress::resizeEvent(QResizeEvent* event) {
 
 void EditorProgress::rebuild() {
     built_ = true;
-    while (QLayoutItem* item = layout()->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
+    clearLayoutLater(layout());
     const QColor green(hardwareToneHex(HardwareTone::green));
     const auto& colours = posColors(this);
     const QStringList icons{QStringLiteral("category"), QStringLiteral("cable"), QStringLiteral("tune")};

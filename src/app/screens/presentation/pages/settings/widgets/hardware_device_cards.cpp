@@ -11,6 +11,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "presentation/pages/settings/widgets/device_editor_widgets.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/korvala_status_badge.h"
 #include "presentation/widgets/korvala_surface.h"
 #include "presentation/widgets/pos_flow_layout.h"
@@ -52,7 +53,7 @@ void setGroupCardRows(QWidget* card, const std::vector<QWidget*>& rows) {
     auto* column = static_cast<QVBoxLayout*>(card->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
-            if (dynamic_cast<IOSDivider*>(widget)) delete widget;
+            if (dynamic_cast<IOSDivider*>(widget)) discardLater(widget);
             else widget->hide();
         }
         delete item;

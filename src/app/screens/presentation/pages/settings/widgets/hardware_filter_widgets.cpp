@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/deferred_rebuild.h"
 
 namespace korvala {
 
@@ -65,7 +66,7 @@ void DeviceManagerToolbar::setWindowWidth(int width) {
 
 void DeviceManagerToolbar::arrange() {
     arranged_ = true;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) discardLater(child);
     delete layout();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

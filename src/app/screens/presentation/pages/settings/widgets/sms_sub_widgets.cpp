@@ -16,7 +16,7 @@ namespace korvala {
 
 namespace {
 
-QPushButton* actionButton(const QString& text, const QString& name, QWidget* parent) {
+QPushButton* smsActionButton(const QString& text, const QString& name, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFlat(true);
@@ -110,9 +110,9 @@ void SmsTemplateTileWidget::buildBody() {
     bodyColumn->addWidget(preview_);
     auto* actionsRow = new QHBoxLayout;
     actionsRow->addStretch(1);
-    link_ = actionButton(QStringLiteral("▣ Açmak için Bağla"), QStringLiteral("templateLinkButton"), body_);
-    reset_ = actionButton(QStringLiteral("Varsayılana Dön"), QStringLiteral("templateResetButton"), body_);
-    delete_ = actionButton(QStringLiteral("Sil"), QStringLiteral("templateDeleteButton"), body_);
+    link_ = smsActionButton(QStringLiteral("▣ Açmak için Bağla"), QStringLiteral("templateLinkButton"), body_);
+    reset_ = smsActionButton(QStringLiteral("Varsayılana Dön"), QStringLiteral("templateResetButton"), body_);
+    delete_ = smsActionButton(QStringLiteral("Sil"), QStringLiteral("templateDeleteButton"), body_);
     connect(link_, &QPushButton::clicked, this, [this] {
         if (actions_.onLink) actions_.onLink();
     });

@@ -22,14 +22,14 @@ void redNotice(const QString& text) {
     AppNotificationHost::show(std::move(notice));
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
+QLabel* dialogsCaption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("posRole", QStringLiteral("secondaryText"));
     return label;
 }
 
-QLabel* errorLine(QWidget* parent, const QString& name) {
+QLabel* dialogsErrorLine(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -52,18 +52,18 @@ QLineEdit* input(QWidget* parent, const QString& name, const QString& label, con
 UserFormWidgets buildFields(QWidget* dialog, QVBoxLayout* column, const std::vector<UserRole>& choices, UserRole shown,
                             bool isEdit) {
     UserFormWidgets w;
-    column->addWidget(caption(QStringLiteral("Ad Soyad"), dialog));
+    column->addWidget(dialogsCaption(QStringLiteral("Ad Soyad"), dialog));
     w.name = input(dialog, QStringLiteral("userNameField"), QStringLiteral("Ad Soyad"));
     column->addWidget(w.name);
-    w.nameError = errorLine(dialog, QStringLiteral("userNameError"));
+    w.nameError = dialogsErrorLine(dialog, QStringLiteral("userNameError"));
     column->addWidget(w.nameError);
-    column->addWidget(caption(QStringLiteral("E-posta"), dialog));
+    column->addWidget(dialogsCaption(QStringLiteral("E-posta"), dialog));
     w.email = input(dialog, QStringLiteral("userEmailField"), QStringLiteral("E-posta"),
                     isEdit ? QString() : QStringLiteral("örn: kasiyer@dukkan.com"));
     column->addWidget(w.email);
-    w.emailError = errorLine(dialog, QStringLiteral("userEmailError"));
+    w.emailError = dialogsErrorLine(dialog, QStringLiteral("userEmailError"));
     column->addWidget(w.emailError);
-    column->addWidget(caption(QStringLiteral("Rol"), dialog));
+    column->addWidget(dialogsCaption(QStringLiteral("Rol"), dialog));
     w.role = new QComboBox(dialog);
     w.role->setObjectName(QStringLiteral("userRoleField"));
     w.role->setMinimumHeight(40);
@@ -71,11 +71,11 @@ UserFormWidgets buildFields(QWidget* dialog, QVBoxLayout* column, const std::vec
     if (choices.empty()) w.role->addItem(userRoleLabel(shown), static_cast<int>(shown));
     w.role->setCurrentIndex(std::max(0, w.role->findData(static_cast<int>(shown))));
     column->addWidget(w.role);
-    column->addWidget(caption(QStringLiteral("Kullanıcı Adı (Opsiyonel)"), dialog));
+    column->addWidget(dialogsCaption(QStringLiteral("Kullanıcı Adı (Opsiyonel)"), dialog));
     w.username = input(dialog, QStringLiteral("userUsernameField"), QStringLiteral("Kullanıcı Adı"), QStringLiteral("örn: kasiyer1"));
     column->addWidget(w.username);
     const QString passwordLabel = isEdit ? QStringLiteral("Yeni Şifre (İsteğe Bağlı)") : QStringLiteral("Şifre (En az 8 karakter)");
-    column->addWidget(caption(passwordLabel, dialog));
+    column->addWidget(dialogsCaption(passwordLabel, dialog));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     w.password = input(dialog, QStringLiteral("userPasswordField"), passwordLabel,
@@ -97,7 +97,7 @@ UserFormWidgets buildFields(QWidget* dialog, QVBoxLayout* column, const std::vec
     });
     row->addWidget(eye);
     column->addLayout(row);
-    w.passwordError = errorLine(dialog, QStringLiteral("userPasswordError"));
+    w.passwordError = dialogsErrorLine(dialog, QStringLiteral("userPasswordError"));
     column->addWidget(w.passwordError);
     // Words start with capitals as they are typed, without moving the cursor.
     QLineEdit* name = w.name;

@@ -34,7 +34,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {
     return label;
 }
 
-QToolButton* actionButton(const QString& symbol, const QString& tip, const QString& name, QWidget* parent) {
+QToolButton* managementActionButton(const QString& symbol, const QString& tip, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(symbol);
@@ -65,10 +65,10 @@ UserManagementPage::UserManagementPage(ProviderContainer& container, Router& rou
     frame_->onBack = [this] {
         if (router_.canPop()) router_.pop();
     };
-    refresh_ = actionButton(QStringLiteral("⟳"), QStringLiteral("Yenile"), QStringLiteral("usersRefresh"), frame_);
+    refresh_ = managementActionButton(QStringLiteral("⟳"), QStringLiteral("Yenile"), QStringLiteral("usersRefresh"), frame_);
     connect(refresh_, &QToolButton::clicked, this, [this] { reloadUsers(); });
     frame_->addAction(refresh_);
-    add_ = actionButton(QStringLiteral("+"), QStringLiteral("Yeni Kullanıcı Ekle"), QStringLiteral("usersAdd"), frame_);
+    add_ = managementActionButton(QStringLiteral("+"), QStringLiteral("Yeni Kullanıcı Ekle"), QStringLiteral("usersAdd"), frame_);
     connect(add_, &QToolButton::clicked, this, [this] { showAddUserDialog(); });
     frame_->addAction(add_);
     column->addWidget(frame_);

@@ -1,3 +1,4 @@
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/hazelnut/wizard/step_payment_and_advance.h"
 
 #include <QLabel>
@@ -123,7 +124,7 @@ void HazelnutPaymentStep::renderOptions(const HazelnutWizardDialogState& s) {
     const PosColorPalette& colors = posColors(this);
     if (values != cardValues_) {
         cardValues_ = values;
-        for (HazelnutChoiceCard* card : cards_) delete card;
+        for (HazelnutChoiceCard* card : cards_) discardLater(card);
         cards_.clear();
         for (const paymentModel::PaymentOption& option : options) {
             auto* card = new HazelnutChoiceCard(optionColour(option.tone, colors), HazelnutChoiceCard::Mark::radio, optionHolder_);

@@ -1,3 +1,4 @@
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/hazelnut/wizard/step_price_cut.h"
 
 #include <QLabel>
@@ -133,7 +134,7 @@ void HazelnutPriceCutStep::renderScope(const HazelnutWizardDialogState& s) {
     for (const cutModel::ScopeChip& chip : chips) ids.push_back(chip.escrowId);
     if (ids != scopeIds_) {
         scopeIds_ = ids;
-        for (CalculatorChoiceChip* chip : scopeChips_) delete chip;
+        for (CalculatorChoiceChip* chip : scopeChips_) discardLater(chip);
         scopeChips_.clear();
         for (const cutModel::ScopeChip& chip : chips) {
             auto* button = new CalculatorChoiceChip(chip.label, chip.isSelected, scopeHolder_);

@@ -1,3 +1,4 @@
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/hazelnut/wizard/step_weighing.h"
 
 #include <QApplication>
@@ -307,7 +308,7 @@ void HazelnutWeighingStep::renderWarehouses(const HazelnutWizardDialogState& s) 
     for (const weighingModel::WarehouseChip& chip : strip.chips) ids.push_back(chip.id);
     if (ids != warehouseIds_) {
         warehouseIds_ = ids;
-        for (CalculatorChoiceChip* chip : warehouseChips_) delete chip;
+        for (CalculatorChoiceChip* chip : warehouseChips_) discardLater(chip);
         warehouseChips_.clear();
         for (const weighingModel::WarehouseChip& chip : strip.chips) {
             auto* button = new CalculatorChoiceChip(chip.label, chip.isSelected, chipHolder_);

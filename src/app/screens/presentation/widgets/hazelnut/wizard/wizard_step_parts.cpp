@@ -1,3 +1,4 @@
+#include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/hazelnut/wizard/wizard_step_parts.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ QColor mixed(const QColor& from, const QColor& to, double t) {
                             float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
-QColor toneColour(HazelnutRowTone tone, const PosColorPalette& colors) {
+QColor stepToneColour(HazelnutRowTone tone, const PosColorPalette& colors) {
     switch (tone) {
         case HazelnutRowTone::plain: return colors.textPrimary;
         case HazelnutRowTone::deduction: return PosFixedColors::dangerRed;
@@ -134,7 +135,7 @@ void HazelnutFigureRowWidget::show(const HazelnutFigureRow& row) {
                               .arg(row.isBold ? 800 : 500));
     value_->setFullText(row.value);
     setStyleSheetIfChanged(value_, QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
-                              .arg(toneColour(row.tone, colors).name())
+                              .arg(stepToneColour(row.tone, colors).name())
                               .arg(isLarge ? 18 : 14)
                               .arg(row.isBold ? 800 : 600));
 }
@@ -150,7 +151,7 @@ HazelnutFigureRows::HazelnutFigureRows(QWidget* parent, HazelnutFigureRowWidget:
 
 void HazelnutFigureRows::show(const std::vector<HazelnutFigureRow>& rows) {
     while (widgets_.size() > rows.size()) {
-        delete widgets_.back();
+        discardLater(widgets_.back());
         widgets_.pop_back();
     }
     while (widgets_.size() < rows.size()) {
