@@ -33,7 +33,7 @@ namespace {
 TEST(AppBootstrapSteps, RunInTheStartOrderAndEveryOneHasABody) {
     const QStringList expected{
         "crashReporting", "trustedRootCertificate", "errorBoundary",     "turkishLocale",
-        "sqliteSetup",    "unfinishedDeviceReset",  "sharedPreferences", "maintenanceLock",   "legacyDatabase",
+        "sqliteSetup",    "unfinishedRestore",      "unfinishedDeviceReset",  "sharedPreferences", "maintenanceLock",   "legacyDatabase",
         "apiClient",      "authentication",         "datasetLoader",     "cutoverPreparation",
         "freshInstallInitializer", "databaseRouting", "pilotGate",       "migrationRunner",
         "engineWiring",   "engineChoiceLog",        "selectedCorePath"};
