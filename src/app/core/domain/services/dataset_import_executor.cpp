@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -183,6 +184,10 @@ WriteOutcome writeCatalogue(const WriteJob& job, const CatalogProgress& post, co
     } catch (...) {
         removeFiles(parts);
         removeFiles(job.extractedImagePaths.values());
+        // The import's own folders go with their pictures; one still holding files is left.
+        QSet<QString> folders;
+        for (const QString& extracted : std::as_const(job.extractedImagePaths)) folders.insert(QFileInfo(extracted).absolutePath());
+        for (const QString& folder : std::as_const(folders)) QDir().rmdir(folder);
         throw;
     }
     return outcome;
