@@ -59,6 +59,7 @@ protected:
 
 struct SwapSide {
     qint64 customers = -1;
+    qint64 sales = -1;
     int probes = 0;
 };
 
@@ -71,6 +72,14 @@ TEST_P(BackupSwapKillTest, AKillAtEachStepOfTheSwapStartsOnTheWholeOldOrTheWhole
     for (const QString& live : lives) {
         SqliteConnection db(live);
         db.exec(QStringLiteral("CREATE TABLE swap_probe (id INTEGER)"));
+    }
+    {
+        // A sale after the backup, in the file that keeps the engine's sales.
+        SqliteConnection db(customersFile());
+        db.exec(isCore() ? QStringLiteral("INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, created_at) "
+                                          "VALUES ('s-1', 'R-1', 1250, 1250, 1250, 0)")
+                         : QStringLiteral("INSERT INTO sales (id, total_amount, created_at, updated_at, is_synced) "
+                                          "VALUES ('s-1', 12.5, 't', 't', 1)"));
     }
     // The old set kept aside, put back before each round.
     QStringList kept;
@@ -122,21 +131,25 @@ TEST_P(BackupSwapKillTest, AKillAtEachStepOfTheSwapStartsOnTheWholeOldOrTheWhole
             SqliteConnection db(live, SqliteConnection::OpenMode::ReadOnly);
             if (db.tableExists(QStringLiteral("swap_probe"))) ++side.probes;
         }
+        const auto count = [&](SqliteConnection& db) {
+            side.customers = db.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id LIKE 'c-%'")).value_or(-1);
+            side.sales = db.queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id LIKE 's-%'")).value_or(-1);
+        };
         {
             SqliteConnection& legacy = manager_->getDatabase();
-            if (!isCore()) side.customers = legacy.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id LIKE 'c-%'")).value_or(-1);
+            if (!isCore()) count(legacy);
             manager_->close();
         }
         if (isCore()) {
             const std::shared_ptr<CoreAppDatabase> core = CoreAppDatabase::open(customersFile());
-            side.customers = core->targetDb()->queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id LIKE 'c-%'")).value_or(-1);
+            count(*core->targetDb());
             core->close();
             CoreAppDatabase::closeAllActiveConnections();
         }
         DatabaseFileRecovery::waitForFileWork();
-        const bool isOld = side.customers == 2 && side.probes == lives.size();
-        const bool isRestored = side.customers == 1 && side.probes == 0;
-        EXPECT_TRUE(isOld || isRestored) << "customers " << side.customers << ", probes " << side.probes;
+        const bool isOld = side.customers == 2 && side.sales == 1 && side.probes == lives.size();
+        const bool isRestored = side.customers == 1 && side.sales == 0 && side.probes == 0;
+        EXPECT_TRUE(isOld || isRestored) << "customers " << side.customers << ", sales " << side.sales << ", probes " << side.probes;
         outcomes.insert(isOld ? QStringLiteral("old") : QStringLiteral("restored"));
         if (isPastTheLastStep) EXPECT_TRUE(isRestored);
     }
