@@ -129,6 +129,30 @@ void movePartsIntoPlace(const QStringList& parts, const QStringList& finals) {
     }
 }
 
+// Pictures in the imports' own folders that no product names any more (a re-import moved its
+// products to new files, an import that died before its commit left its own) and the folders
+// left empty. Other pictures of the shop are not looked at. Runs on the import's connection,
+// after its commit; whatever fails here leaves files, never the committed products.
+void sweepImportFolders(SqliteConnection& db, const QString& imagesFolder) {
+    const QDir root(imagesFolder);
+    const QStringList folders = root.entryList({QStringLiteral("import_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    if (folders.isEmpty()) return;
+    QSet<QString> named;
+    for (const SqliteRow& row : db.query(QStringLiteral("SELECT DISTINCT image_url FROM products WHERE image_url IS NOT NULL"))) {
+        named.insert(QDir::cleanPath(row.textOr(QStringLiteral("image_url"))));
+    }
+    int removed = 0;
+    for (const QString& folder : folders) {
+        const QDir dir(root.filePath(folder));
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString picture = QDir::cleanPath(dir.absoluteFilePath(name));
+            if (!named.contains(picture) && QFile::remove(picture)) ++removed;
+        }
+        root.rmdir(folder);
+    }
+    if (removed > 0) qDebug().noquote() << "[DatasetImportExecutor] pictures no product names removed:" << removed;
+}
+
 std::unique_ptr<SqliteConnection> openWriteConnection(const DatasetImportTarget& target) {
     // A database held in memory has no file a second connection could write into.
     if (target.databasePath.isEmpty() || target.databasePath.startsWith(u':')) {
@@ -181,6 +205,11 @@ WriteOutcome writeCatalogue(const WriteJob& job, const CatalogProgress& post, co
             transaction.commit();
         }
         movePartsIntoPlace(parts, finals);
+        try {
+            sweepImportFolders(*db, job.imagesFolder);
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[DatasetImportExecutor] earlier imports' pictures not swept:" << error.what();
+        }
     } catch (...) {
         removeFiles(parts);
         removeFiles(job.extractedImagePaths.values());
