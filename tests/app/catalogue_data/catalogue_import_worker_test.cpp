@@ -209,6 +209,11 @@ TEST_P(CatalogueImportWorkerTest, EachImportLeavesOnlyThePicturesAProductNames) 
     ASSERT_TRUE(writeFile(QDir(killed).filePath(QStringLiteral("8690003.jpg")), pictureOf(Qt::green, "JPEG")));
     const QString own = QDir(imagesFolder()).filePath(QStringLiteral("logo.jpg"));
     ASSERT_TRUE(writeFile(own, pictureOf(Qt::green, "JPEG")));
+    // A product another computer wrote names a file of this computer's earlier import by its path there.
+    const QString synced = QDir(imagesFolder()).filePath(QStringLiteral("import_3"));
+    ASSERT_TRUE(QDir().mkpath(synced));
+    ASSERT_TRUE(writeFile(QDir(synced).filePath(QStringLiteral("8690005.jpg")), pictureOf(Qt::green, "JPEG")));
+    seed({QStringLiteral("8690005"), 1.0, 1, true, false, QStringLiteral("C:/Users/kasa/AppData/Roaming/korvala/product_images/import_3/8690005.jpg")});
     const QString archive = file(QStringLiteral("katalog.zip"));
     ASSERT_TRUE(writeFile(archive, zipOf({{QStringLiteral("katalog.xlsx"),
                                            workbook({row(QStringLiteral("8690001"), QStringLiteral("Çay"), QStringLiteral("5"), QStringLiteral("1")),
@@ -227,9 +232,10 @@ TEST_P(CatalogueImportWorkerTest, EachImportLeavesOnlyThePicturesAProductNames) 
         SCOPED_TRACE(round);
         runTask(service()->importFromFile(archive, {}, {}, false), 60000);
         const QStringList named = namedPictures();
-        ASSERT_EQ(named.size(), 2);
-        EXPECT_EQ(filesUnder(imagesFolder()), (QStringList{named[0], named[1], QStringLiteral("logo.jpg")}));
-        EXPECT_EQ(QDir(imagesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        ASSERT_EQ(named.size(), 3);
+        EXPECT_EQ(filesUnder(imagesFolder()),
+                  (QStringList{named[0], named[1], QStringLiteral("import_3/8690005.jpg"), QStringLiteral("logo.jpg")}));
+        EXPECT_EQ(QDir(imagesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "domain/services/dataset_import_core_next_ops.h"
 #include "domain/services/dataset_import_legacy_ops.h"
 #include "domain/services/dataset_import_parser.h"
+#include "domain/services/product_picture_id.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/database/db_executor_impl.h"
@@ -137,9 +138,15 @@ void sweepImportFolders(SqliteConnection& db, const QString& imagesFolder) {
     const QDir root(imagesFolder);
     const QStringList folders = root.entryList({QStringLiteral("import_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     if (folders.isEmpty()) return;
+    // Named as the pictures are read: a path another computer or an older install wrote counts
+    // for the file it leads to here.
+    const QString supportFolder = QDir::cleanPath(root.absoluteFilePath(QStringLiteral("..")));
     QSet<QString> named;
     for (const SqliteRow& row : db.query(QStringLiteral("SELECT DISTINCT image_url FROM products WHERE image_url IS NOT NULL"))) {
-        named.insert(QDir::cleanPath(row.textOr(QStringLiteral("image_url"))));
+        const QString reference = row.textOr(QStringLiteral("image_url"));
+        named.insert(QDir::cleanPath(reference));
+        const QString local = product_picture_id::resolveLocalPath(reference, supportFolder);
+        if (!local.isEmpty()) named.insert(local);
     }
     int removed = 0;
     for (const QString& folder : folders) {
