@@ -71,5 +71,24 @@ TEST_F(RestoreSwapStartupTest, AStartAfterADeathBetweenTheRenamesOpensTheShopsOw
               QStringList{});
 }
 
+// An import the application did not live to commit left its pictures: the start removes them
+// and their folder, and leaves the shop's other pictures alone.
+TEST_F(RestoreSwapStartupTest, AStartRemovesThePicturesOfAnImportThatNeverCommitted) {
+    keepLegacyEngine();
+    const QDir pictures(QDir(supportFolder()).filePath(QStringLiteral("product_images")));
+    const QString killed = pictures.filePath(QStringLiteral("import_1767225600000000"));
+    ASSERT_TRUE(QDir().mkpath(killed));
+    for (const char* name : {"8690001.jpg", "8690002.jpg", "8690003.jpg"}) {
+        ASSERT_TRUE(writeFile(QDir(killed).filePath(QLatin1String(name)), QByteArray("kart")));
+    }
+    ASSERT_TRUE(writeFile(pictures.filePath(QStringLiteral("8690009.jpg")), QByteArray("el ile")));
+
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("catalogueImportPictures done")));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(pictures.filePath(QStringLiteral("8690009.jpg"))));
+}
+
 }  // namespace
 }  // namespace korvala::testing

@@ -134,9 +134,17 @@ void movePartsIntoPlace(const QStringList& parts, const QStringList& finals) {
 // products to new files, an import that died before its commit left its own) and the folders
 // left empty. Other pictures of the shop are not looked at. Runs on the import's connection,
 // after its commit; whatever fails here leaves files, never the committed products.
-void sweepImportFolders(SqliteConnection& db, const QString& imagesFolder) {
+// `before`: only folders an import made earlier (by the time in their names) are looked into.
+void sweepImportFolders(SqliteConnection& db, const QString& imagesFolder, std::optional<std::int64_t> before = std::nullopt) {
     const QDir root(imagesFolder);
-    const QStringList folders = root.entryList({QStringLiteral("import_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QStringList folders = root.entryList({QStringLiteral("import_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    if (before) {
+        folders.removeIf([&](const QString& folder) {
+            bool isStamp = false;
+            const std::int64_t stamp = folder.mid(7).toLongLong(&isStamp);
+            return !isStamp || stamp >= *before;
+        });
+    }
     if (folders.isEmpty()) return;
     // Named as the pictures are read: a path another computer or an older install wrote counts
     // for the file it leads to here.
@@ -296,6 +304,22 @@ QCoro::Task<QByteArray> DatasetImportExecutor::exportToZip(std::function<void(do
         runCatalogWorker<QByteArray>(this, std::move(work), std::move(shown), catalogue_export::kArchiveFailed);
     QByteArray zip = co_await std::move(writing);
     co_return zip;
+}
+
+QCoro::Task<> DatasetImportExecutor::sweepLeftPictures() {
+    // An import under way owns pictures no product names yet.
+    if (CatalogImportWriteHold::isHeld() || CatalogFileReader::runningWorkers() > 0) co_return;
+    if (target_.databasePath.isEmpty() || target_.databasePath.startsWith(u':') || !QDir(imagesFolder_).exists()) co_return;
+    const std::int64_t before = SystemClock::instance().now().microseconds();
+    std::function<std::optional<bool>(const CatalogProgress&, const std::atomic_bool&)> work =
+        [target = target_, folder = imagesFolder_, before](const CatalogProgress&, const std::atomic_bool&) -> std::optional<bool> {
+        SqliteConnection db(target.databasePath, SqliteConnection::OpenMode::ReadOnly);
+        db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+        sweepImportFolders(db, folder, before);
+        return true;
+    };
+    QCoro::Task<bool> sweeping = runCatalogWorker<bool>(this, std::move(work), {}, kWriteEnded);
+    co_await std::move(sweeping);
 }
 
 namespace {
