@@ -10,7 +10,8 @@
 namespace korvala::testing {
 namespace {
 
-class RestoreSwapStartupTest : public StartupTest {
+// Work the application did not live to finish, met by the next start.
+class UnfinishedWorkStartupTest : public StartupTest {
 protected:
     std::int64_t customersIn(SqliteConnection& db) {
         return db.queryInt64(QStringLiteral("SELECT COUNT(*) FROM customers WHERE id LIKE 'c-%'")).value_or(-1);
@@ -24,7 +25,7 @@ protected:
 
 // The application dies with the shop's file moved aside and the restored one not yet in its
 // place: the start finds the shop's own file, not a new empty one, and nothing of the restore.
-TEST_F(RestoreSwapStartupTest, AStartAfterADeathBetweenTheRenamesOpensTheShopsOwnFile) {
+TEST_F(UnfinishedWorkStartupTest, AStartAfterADeathBetweenTheRenamesOpensTheShopsOwnFile) {
     keepLegacyEngine();
     {
         SqliteConnection& db = manager_->getDatabase();
@@ -73,7 +74,7 @@ TEST_F(RestoreSwapStartupTest, AStartAfterADeathBetweenTheRenamesOpensTheShopsOw
 
 // An import the application did not live to commit left its pictures: the start removes them
 // and their folder, and leaves the shop's other pictures alone.
-TEST_F(RestoreSwapStartupTest, AStartRemovesThePicturesOfAnImportThatNeverCommitted) {
+TEST_F(UnfinishedWorkStartupTest, AStartRemovesThePicturesOfAnImportThatNeverCommitted) {
     keepLegacyEngine();
     const QDir pictures(QDir(supportFolder()).filePath(QStringLiteral("product_images")));
     const QString killed = pictures.filePath(QStringLiteral("import_1767225600000000"));
