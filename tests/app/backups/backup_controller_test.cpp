@@ -194,9 +194,13 @@ TEST_P(BackupControllerTest, ADamagedOrForeignBackupIsRefusedWithTheLiveFilesUnt
     addCustomer(QStringLiteral("c-2"), QStringLiteral("BURAK"));
     const QString spare = file(QStringLiteral("spare.db"));
     ASSERT_TRUE(QFile::copy(backup, spare));
+    const QString unreadable = QStringLiteral("Yedek dosyası okunamadı ya da bozuk: ") + QFileInfo(backup).fileName() +
+                               QStringLiteral(". Mevcut veriler değiştirilmedi.");
     struct Case {
         const char* name;
         std::function<void()> spoil;
+        // The whole refusal when it is known, else the end of one that begins "doğrulanamadı".
+        QString message;
         QString cause;
     };
     const std::vector<Case> cases = {
@@ -205,7 +209,7 @@ TEST_P(BackupControllerTest, ADamagedOrForeignBackupIsRefusedWithTheLiveFilesUnt
              const QByteArray bytes = readFile(spare);
              writeFile(backup, bytes.left(bytes.size() / 3));
          },
-         {}},
+         {}, {}},
         {"another application's database",
          [&] {
              QFile::remove(backup);
@@ -213,7 +217,21 @@ TEST_P(BackupControllerTest, ADamagedOrForeignBackupIsRefusedWithTheLiveFilesUnt
              SqliteConnection other(backup);
              other.exec(QStringLiteral("CREATE TABLE notes (id INTEGER)"));
          },
-         QStringLiteral("Geçersiz yedek dosyası. Ne Legacy ne de Vudu Divu şeması tespit edilemedi.")},
+         {}, QStringLiteral("Geçersiz yedek dosyası. Ne Legacy ne de Vudu Divu şeması tespit edilemedi.")},
+        {"no database at all",
+         [&] {
+             QFile::remove(backup);
+             writeFile(backup, QByteArray(8192, 'k'));
+         },
+         unreadable, {}},
+        {"its table of tables overwritten",
+         [&] {
+             QFile::remove(backup);
+             QByteArray bytes = readFile(spare);
+             bytes.replace(100, 3000, QByteArray(3000, '\x5A'));
+             writeFile(backup, bytes);
+         },
+         unreadable, {}},
     };
     const auto active = container().read(coreNextActiveDatabaseProvider.state);
     for (const Case& c : cases) {
@@ -224,8 +242,17 @@ TEST_P(BackupControllerTest, ADamagedOrForeignBackupIsRefusedWithTheLiveFilesUnt
             await(controller()->restoreDatabase(backup));
             ADD_FAILURE() << "expected a refusal";
         } catch (const StateError& error) {
-            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Yedek dosyası doğrulanamadı: "))) << error.message().toStdString();
-            EXPECT_TRUE(error.message().endsWith(c.cause)) << error.message().toStdString();
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(error.message(), c.message);
+            } else if (error.message() != unreadable) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Yedek dosyası doğrulanamadı: "))) << error.message().toStdString();
+                EXPECT_TRUE(error.message().endsWith(c.cause)) << error.message().toStdString();
+            }
+            // The owner reads no folder and none of SQLite's own words.
+            EXPECT_FALSE(error.message().contains(u'/')) << error.message().toStdString();
+            for (const char* word : {"prepare", "malformed", "open failed", "not a database", "disk I/O"}) {
+                EXPECT_FALSE(error.message().contains(QLatin1String(word))) << error.message().toStdString();
+            }
             EXPECT_EQ(controller()->state().errorMessage, error.message());
         }
         EXPECT_TRUE(reloaded_.empty());

@@ -33,7 +33,7 @@ namespace {
 TEST(AppBootstrapSteps, RunInTheStartOrderAndEveryOneHasABody) {
     const QStringList expected{
         "crashReporting", "trustedRootCertificate", "errorBoundary",     "turkishLocale",
-        "sqliteSetup",    "unfinishedDeviceReset",  "sharedPreferences", "maintenanceLock",   "legacyDatabase",
+        "sqliteSetup",    "unfinishedRestore",      "unfinishedDeviceReset",  "sharedPreferences", "maintenanceLock",   "legacyDatabase",
         "apiClient",      "authentication",         "datasetLoader",     "cutoverPreparation",
         "freshInstallInitializer", "databaseRouting", "pilotGate",       "migrationRunner",
         "engineWiring",   "engineChoiceLog",        "selectedCorePath"};
@@ -140,8 +140,8 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
         if (step.isBeforeFirstRoute) beforeRoute << step.name;
     }
     EXPECT_EQ(names, (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs",
-                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "remoteConfiguration",
-                                  "warmUp"}));
+                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "catalogueImportPictures",
+                                  "remoteConfiguration", "warmUp"}));
     EXPECT_EQ(beforeRoute,
               (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("warmUp done")));

@@ -199,6 +199,46 @@ TEST_P(CatalogueImportWorkerTest, FilesWithoutRowsAreRefusedWithTheirTextsAndNot
     }
 }
 
+// An earlier import that died before its commit left its pictures, another an empty folder; an
+// archive imported twice moves its products to the second import's files. After each import
+// only the pictures a product names are left, and no empty folder.
+TEST_P(CatalogueImportWorkerTest, EachImportLeavesOnlyThePicturesAProductNames) {
+    const QString killed = QDir(imagesFolder()).filePath(QStringLiteral("import_1"));
+    ASSERT_TRUE(QDir().mkpath(killed));
+    ASSERT_TRUE(QDir().mkpath(QDir(imagesFolder()).filePath(QStringLiteral("import_2"))));
+    ASSERT_TRUE(writeFile(QDir(killed).filePath(QStringLiteral("8690003.jpg")), pictureOf(Qt::green, "JPEG")));
+    const QString own = QDir(imagesFolder()).filePath(QStringLiteral("logo.jpg"));
+    ASSERT_TRUE(writeFile(own, pictureOf(Qt::green, "JPEG")));
+    // A product another computer wrote names a file of this computer's earlier import by its path there.
+    const QString synced = QDir(imagesFolder()).filePath(QStringLiteral("import_3"));
+    ASSERT_TRUE(QDir().mkpath(synced));
+    ASSERT_TRUE(writeFile(QDir(synced).filePath(QStringLiteral("8690005.jpg")), pictureOf(Qt::green, "JPEG")));
+    seed({QStringLiteral("8690005"), 1.0, 1, true, false, QStringLiteral("C:/Users/kasa/AppData/Roaming/korvala/product_images/import_3/8690005.jpg")});
+    const QString archive = file(QStringLiteral("katalog.zip"));
+    ASSERT_TRUE(writeFile(archive, zipOf({{QStringLiteral("katalog.xlsx"),
+                                           workbook({row(QStringLiteral("8690001"), QStringLiteral("Çay"), QStringLiteral("5"), QStringLiteral("1")),
+                                                     row(QStringLiteral("8690002"), QStringLiteral("Şeker"), QStringLiteral("7"), QStringLiteral("1"))})},
+                                          {QStringLiteral("8690001.jpg"), pictureOf(Qt::red, "JPEG")},
+                                          {QStringLiteral("8690002.png"), pictureOf(Qt::blue)},
+                                          {QStringLiteral("8690009.png"), pictureOf(Qt::blue)}})));
+    const auto namedPictures = [&] {
+        QStringList named;
+        for (const SqliteRow& picture : store().query(QStringLiteral("SELECT image_url FROM products WHERE image_url IS NOT NULL ORDER BY id"))) {
+            named << QDir(imagesFolder()).relativeFilePath(picture.textOr(QStringLiteral("image_url")));
+        }
+        return named;
+    };
+    for (const char* round : {"first import", "the same archive again"}) {
+        SCOPED_TRACE(round);
+        runTask(service()->importFromFile(archive, {}, {}, false), 60000);
+        const QStringList named = namedPictures();
+        ASSERT_EQ(named.size(), 3);
+        EXPECT_EQ(filesUnder(imagesFolder()),
+                  (QStringList{named[0], named[1], QStringLiteral("import_3/8690005.jpg"), QStringLiteral("logo.jpg")}));
+        EXPECT_EQ(QDir(imagesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, CatalogueImportWorkerTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
                          listBackendName);
 

@@ -139,6 +139,9 @@ protected:
         }
         return found;
     }
+    QStringList importFolders() const {
+        return QDir(file(QStringLiteral("product_images"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
     std::vector<Report> reports_;
 };
 
@@ -218,6 +221,7 @@ TEST_F(CataloguePreparationTest, ExtractedPicturesBecomeCardsInAFolderOfTheirOwn
     const QString folder = QFileInfo(card).absolutePath();
     EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(file(QStringLiteral("product_images"))).absolutePath());
     EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("import_")));
+    EXPECT_EQ(fileMode(folder), 0700);
     EXPECT_EQ(QFileInfo(card).fileName(), QStringLiteral("8690001.jpg"));
     EXPECT_EQ(QFileInfo(prepared.extractedImagePaths.value(QStringLiteral("a b"))).fileName(), QStringLiteral("ab.jpg"));
     // The later entry, the blue one, is the card.
@@ -251,8 +255,19 @@ TEST_F(CataloguePreparationTest, APictureThatLiesAboutItsSizeFailsTheWholeExtrac
         EXPECT_EQ(error.message(), QStringLiteral("Yüksek sıkıştırma oranı tespit edildi. Geçersiz arşiv."));
     }
     EXPECT_TRUE(cards().isEmpty());
+    EXPECT_EQ(importFolders(), QStringList{});
     // Without extraction the picture is never inflated, and so not found out.
     EXPECT_EQ(prepare(path, false).imageBarcodes, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+TEST_F(CataloguePreparationTest, AnArchiveWhosePicturesAreAllRefusedLeavesNoFolder) {
+    const QString path = write(QStringLiteral("katalog.zip"), zipOf({{QStringLiteral("8690002.jpg"), "not a picture at all"},
+                                                                     {QStringLiteral("CON.png"), pictureOf(Qt::green)},
+                                                                     {QStringLiteral("katalog.xlsx"), kWorkbook}}));
+    const PreparedCatalogFile prepared = prepare(path, true);
+    EXPECT_EQ(prepared.skippedImages, 2);
+    EXPECT_TRUE(prepared.extractedImagePaths.isEmpty());
+    EXPECT_EQ(importFolders(), QStringList{});
 }
 
 TEST_F(CataloguePreparationTest, CardFileNamesStayInsideTheirFolder) {

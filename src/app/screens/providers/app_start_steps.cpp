@@ -19,7 +19,9 @@
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/debt_reminder_tick.h"
+#include "domain/services/dataset_import_service.h"
 #include "providers/audit_backup_repository_providers.h"
+#include "providers/catalogue_providers.h"
 #include "providers/core_next_bootstrap_providers.h"
 #include "providers/database_providers.h"
 #include "providers/hardware_devices_connectivity.h"
@@ -186,6 +188,16 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
             backups,
             hardwareDevices,
             printRuntime,
+            // The pictures an import left when the application died before its commit: no later
+            // step would ever remove them.
+            DiagnosticsStep{QStringLiteral("catalogueImportPictures"), milliseconds(10000),
+                            [self]() -> QCoro::Task<> {
+                                if (!self || !self->container_) co_return;
+                                const std::shared_ptr<DatasetImportService> imports =
+                                    self->container_->read(datasetImportServiceProvider);
+                                co_await imports->executor().sweepLeftPictures();
+                            },
+                            false},
             DiagnosticsStep{QStringLiteral("remoteConfiguration"), RemoteConfigService::fetchTimeLimit,
                             [self]() -> QCoro::Task<> {
                                 if (!self || !self->container_) co_return;

@@ -191,15 +191,17 @@ TEST_F(BackupServiceTest, BadBackupsAreRefusedAndLiveFilesStay) {
         const char* name;
         std::function<void(const QString& backup)> spoil;
         QString cause;
+        // SQLite could not read it: the refusal names the file, not SQLite's words.
+        bool isUnreadable = false;
     };
     const std::vector<Case> cases = {
-        {"not a database", [](const QString& p) { testing::writeFile(p, QByteArray(8192, 'x')); }, {}},
+        {"not a database", [](const QString& p) { testing::writeFile(p, QByteArray(8192, 'x')); }, {}, true},
         {"cut short",
          [](const QString& p) {
              QByteArray bytes = testing::readFile(p);
              testing::writeFile(p, bytes.left(bytes.size() / 3));
          },
-         {}},
+         {}, true},
         {"changed after backup",
          [](const QString& p) {
              SqliteConnection db(p);
@@ -228,7 +230,12 @@ TEST_F(BackupServiceTest, BadBackupsAreRefusedAndLiveFilesStay) {
             service_->restoreDatabase(*backup.legacyPath);
             ADD_FAILURE() << "expected a refusal";
         } catch (const StateError& error) {
-            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Yedek dosyası doğrulanamadı: "))) << error.message().toStdString();
+            if (c.isUnreadable) {
+                EXPECT_EQ(error.message(), QStringLiteral("Yedek dosyası okunamadı ya da bozuk: ") + QFileInfo(*backup.legacyPath).fileName() +
+                                               QStringLiteral(". Mevcut veriler değiştirilmedi."));
+            } else {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Yedek dosyası doğrulanamadı: "))) << error.message().toStdString();
+            }
             if (!c.cause.isEmpty()) {
                 EXPECT_TRUE(error.message().endsWith(c.cause)) << error.message().toStdString();
             }

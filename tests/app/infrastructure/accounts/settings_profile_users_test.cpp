@@ -7,6 +7,7 @@
 #include "domain/services/password_hash_service.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/legacy_secret_scrub.h"
+#include "infrastructure/database/legacy_secret_scrubber.h"
 #include "infrastructure/repositories/sqlite_business_profile_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/repositories/sqlite_user_repository.h"
@@ -28,6 +29,7 @@ protected:
         db().execute(QStringLiteral("UPDATE settings SET sms_api_key = ?"), {key});
         manager_->close();
         EXPECT_EQ(db().userVersion(), 66);
+        DatabaseFileRecovery::waitForFileWork();
         const QString databasePath = manager_->getLegacyDatabasePath();
         for (const QString& copy :
              {DatabaseFileRecovery::upgradeBackupPath(databasePath), DatabaseFileRecovery::safeSnapshotPath(databasePath)}) {
@@ -172,6 +174,46 @@ TEST_F(SettingsRepositoryTest, MovedSmsKeyLeavesNoCopyAnywhereAndFilesAreTheUser
     while (folders.hasNext()) {
         const QString folder = folders.next();
         EXPECT_EQ(testing::fileMode(folder), 0700) << folder.toStdString();
+    }
+}
+
+// The move on a file whose snapshot its open has just refreshed: after the file is closed and
+// opened again, neither it nor any copy beside it holds the key, current file or upgraded one.
+TEST_F(SettingsRepositoryTest, AMovedSmsKeyStaysOutOfTheCopiesAfterTheFileIsOpenedAgain) {
+    // As at the start: the check and the snapshot after each open run on a worker.
+    manager_->setChecksAfterOpen(true);
+    for (const bool isUpgraded : {false, true}) {
+        SCOPED_TRACE(isUpgraded ? "upgraded file" : "current file");
+        const QString key = QStringLiteral("sk-live-%1-yeniden-acilan").arg(isUpgraded ? 65 : 66);
+        const QString databasePath = manager_->getLegacyDatabasePath();
+        if (isUpgraded) {
+            upgradeOldFileHoldingSmsKey(key);
+        } else {
+            db().execute(QStringLiteral("UPDATE settings SET sms_api_key = ?"), {key});
+            manager_->close();
+            db();
+            DatabaseFileRecovery::waitForFileWork();
+            ASSERT_TRUE(testing::readFile(DatabaseFileRecovery::safeSnapshotPath(databasePath)).contains(key.toUtf8()));
+        }
+        SharedPreferences prefs(file(QStringLiteral("shared_preferences.json")));
+        KeyFileSecretKeySource keys(file(QStringLiteral("secure_storage.key")));
+        SecureTokenStorage secrets(prefs, keys);
+        secrets.deleteToken(QStringLiteral("sms_api_key"));
+        LegacySecretScrubber scrubber([databasePath] { return databasePath; });
+        SqliteSettingsRepository repository(*gateway_, clock_, &secrets, [&] { scrubber.request(); });
+        repository.getSettings();
+        ASSERT_EQ(secrets.readSecretSync(QStringLiteral("sms_api_key")), key);
+        manager_->close();
+        db();
+        QCoro::waitFor(scrubber.settled());
+        manager_->close();
+        db();
+        manager_->close();
+        DatabaseFileRecovery::waitForFileWork();
+        for (const QString& name : filesUnder(path())) {
+            EXPECT_FALSE(testing::readFile(name).contains(key.toUtf8())) << name.toStdString();
+        }
+        db();
     }
 }
 

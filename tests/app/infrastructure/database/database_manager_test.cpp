@@ -503,6 +503,32 @@ TEST_F(DatabaseManagerTest, ForeignKeyAnomaliesAreLoggedByTheBackgroundDiagnosti
     EXPECT_EQ(anomalyLines().size(), 1) << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
 }
 
+// Each open of a file already up to date changes nothing and says nothing of its repair steps;
+// a file that lacks the column gets it once, and the log says what was added.
+TEST_F(DatabaseManagerTest, TheOpenStepsAskBeforeTheyChangeAndLogOnlyWhatTheyChanged) {
+    db();
+    manager_->close();
+    LogCapture capture;
+    const auto linesSince = [](qsizetype from, const char* text) { return LogCapture::lines().mid(from).filter(QLatin1String(text)); };
+    qsizetype from = LogCapture::lines().size();
+    for (int open = 0; open < 2; ++open) {
+        db();
+        manager_->close();
+    }
+    EXPECT_EQ(linesSince(from, "open step"), QStringList{}) << LogCapture::lines().mid(from).join(u'\n').toStdString();
+
+    {
+        SqliteConnection older(dbPath());
+        older.exec(QStringLiteral("ALTER TABLE customers DROP COLUMN address"));
+    }
+    from = LogCapture::lines().size();
+    for (int open = 0; open < 2; ++open) {
+        EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('customers') WHERE name = 'address'")), 1);
+        manager_->close();
+    }
+    EXPECT_EQ(linesSince(from, "open step"), QStringList{QStringLiteral("[DatabaseManager] open step: customers.address added")});
+}
+
 TEST_F(DatabaseManagerTest, ReplacesAConnectionClosedUnderneathAndOpensReadOnlyExtras) {
     SqliteConnection& first = db();
     first.close();

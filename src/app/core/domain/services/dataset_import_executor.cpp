@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "domain/services/dataset_import_core_next_ops.h"
 #include "domain/services/dataset_import_legacy_ops.h"
 #include "domain/services/dataset_import_parser.h"
+#include "domain/services/product_picture_id.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/database/db_executor_impl.h"
@@ -128,6 +130,44 @@ void movePartsIntoPlace(const QStringList& parts, const QStringList& finals) {
     }
 }
 
+// Pictures in the imports' own folders that no product names any more (a re-import moved its
+// products to new files, an import that died before its commit left its own) and the folders
+// left empty. Other pictures of the shop are not looked at. Runs on the import's connection,
+// after its commit; whatever fails here leaves files, never the committed products.
+// `before`: only folders an import made earlier (by the time in their names) are looked into.
+void sweepImportFolders(SqliteConnection& db, const QString& imagesFolder, std::optional<std::int64_t> before = std::nullopt) {
+    const QDir root(imagesFolder);
+    QStringList folders = root.entryList({QStringLiteral("import_*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    if (before) {
+        folders.removeIf([&](const QString& folder) {
+            bool isStamp = false;
+            const std::int64_t stamp = folder.mid(7).toLongLong(&isStamp);
+            return !isStamp || stamp >= *before;
+        });
+    }
+    if (folders.isEmpty()) return;
+    // Named as the pictures are read: a path another computer or an older install wrote counts
+    // for the file it leads to here.
+    const QString supportFolder = QDir::cleanPath(root.absoluteFilePath(QStringLiteral("..")));
+    QSet<QString> named;
+    for (const SqliteRow& row : db.query(QStringLiteral("SELECT DISTINCT image_url FROM products WHERE image_url IS NOT NULL"))) {
+        const QString reference = row.textOr(QStringLiteral("image_url"));
+        named.insert(QDir::cleanPath(reference));
+        const QString local = product_picture_id::resolveLocalPath(reference, supportFolder);
+        if (!local.isEmpty()) named.insert(local);
+    }
+    int removed = 0;
+    for (const QString& folder : folders) {
+        const QDir dir(root.filePath(folder));
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString picture = QDir::cleanPath(dir.absoluteFilePath(name));
+            if (!named.contains(picture) && QFile::remove(picture)) ++removed;
+        }
+        root.rmdir(folder);
+    }
+    if (removed > 0) qDebug().noquote() << "[DatasetImportExecutor] pictures no product names removed:" << removed;
+}
+
 std::unique_ptr<SqliteConnection> openWriteConnection(const DatasetImportTarget& target) {
     // A database held in memory has no file a second connection could write into.
     if (target.databasePath.isEmpty() || target.databasePath.startsWith(u':')) {
@@ -180,9 +220,18 @@ WriteOutcome writeCatalogue(const WriteJob& job, const CatalogProgress& post, co
             transaction.commit();
         }
         movePartsIntoPlace(parts, finals);
+        try {
+            sweepImportFolders(*db, job.imagesFolder);
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[DatasetImportExecutor] earlier imports' pictures not swept:" << error.what();
+        }
     } catch (...) {
         removeFiles(parts);
         removeFiles(job.extractedImagePaths.values());
+        // The import's own folders go with their pictures; one still holding files is left.
+        QSet<QString> folders;
+        for (const QString& extracted : std::as_const(job.extractedImagePaths)) folders.insert(QFileInfo(extracted).absolutePath());
+        for (const QString& folder : std::as_const(folders)) QDir().rmdir(folder);
         throw;
     }
     return outcome;
@@ -255,6 +304,22 @@ QCoro::Task<QByteArray> DatasetImportExecutor::exportToZip(std::function<void(do
         runCatalogWorker<QByteArray>(this, std::move(work), std::move(shown), catalogue_export::kArchiveFailed);
     QByteArray zip = co_await std::move(writing);
     co_return zip;
+}
+
+QCoro::Task<> DatasetImportExecutor::sweepLeftPictures() {
+    // An import under way owns pictures no product names yet.
+    if (CatalogImportWriteHold::isHeld() || CatalogFileReader::runningWorkers() > 0) co_return;
+    if (target_.databasePath.isEmpty() || target_.databasePath.startsWith(u':') || !QDir(imagesFolder_).exists()) co_return;
+    const std::int64_t before = SystemClock::instance().now().microseconds();
+    std::function<std::optional<bool>(const CatalogProgress&, const std::atomic_bool&)> work =
+        [target = target_, folder = imagesFolder_, before](const CatalogProgress&, const std::atomic_bool&) -> std::optional<bool> {
+        SqliteConnection db(target.databasePath, SqliteConnection::OpenMode::ReadOnly);
+        db.setBusyTimeout(DatabaseManager::kBusyTimeoutMs);
+        sweepImportFolders(db, folder, before);
+        return true;
+    };
+    QCoro::Task<bool> sweeping = runCatalogWorker<bool>(this, std::move(work), {}, kWriteEnded);
+    co_await std::move(sweeping);
 }
 
 namespace {

@@ -54,6 +54,11 @@ public:
     // own text; "ZIP arşivi oluşturulamadı." when no archive came out.
     QCoro::Task<QByteArray> exportToZip(std::function<void(double)> progress);
 
+    // Removes the pictures in earlier imports' folders that no product names, as each import's
+    // commit does: an import the application did not live to commit leaves its own otherwise.
+    // Nothing while an import runs; on a worker with a connection of its own.
+    QCoro::Task<> sweepLeftPictures();
+
     CatalogFileReader& reader() const { return *reader_; }
     const DatasetImportTarget& target() const { return target_; }
 

@@ -1,12 +1,22 @@
 #include "infrastructure/services/backup_restore_steps.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 #include <future>
+#include <mutex>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "platform/crypto.h"
@@ -25,6 +35,10 @@ const QString manifestPrefix = QStringLiteral("korvala_dual_backup_manifest_");
 const QString asideSuffix = QStringLiteral(".restore_previous");
 const QString stagedSuffix = QStringLiteral(".restore_incoming");
 const QString discardedSuffix = QStringLiteral(".restore_discarded-");
+const QString journalName = QStringLiteral("korvala_restore_swap.json");
+// The journal's steps: every live file may still be aside, or every restored file is in.
+const QString swappingStep = QStringLiteral("swapping");
+const QString swappedStep = QStringLiteral("swapped");
 const QString unknownSchema = QStringLiteral("Geçersiz yedek dosyası. Ne Legacy ne de Vudu Divu şeması tespit edilemedi.");
 constexpr qint64 chunkSize = 4 * 1024 * 1024;
 // Of the progress, the staging takes 90 % and the swap by rename, which is quick, the rest. A
@@ -101,6 +115,21 @@ void removeWithSideFiles(const QString& path) {
 
 QString notVerified(const QString& cause) { return QStringLiteral("Yedek dosyası doğrulanamadı: ") + cause; }
 
+QString unreadable(const QString& backupPath) {
+    return QStringLiteral("Yedek dosyası okunamadı ya da bozuk: ") + QFileInfo(backupPath).fileName() +
+           QStringLiteral(". Mevcut veriler değiştirilmedi.");
+}
+
+// A check of the backup that failed. SQLite's own text is English and names full paths: it goes
+// to the log, and the shop owner reads which file could not be read.
+[[noreturn]] void refuseUnverified(const std::exception& error, const QString& backupPath) {
+    const bool isOwnCheck = dynamic_cast<const AppError*>(&error) && !dynamic_cast<const SqliteError*>(&error) &&
+                            !dynamic_cast<const SqliteClosedError*>(&error) && !dynamic_cast<const SqliteAccessError*>(&error);
+    if (isOwnCheck) throw StateError(notVerified(causeOf(error)));
+    qDebug().noquote() << "[BackupRestore] backup unreadable:" << QFileInfo(backupPath).fileName() << causeOf(error);
+    throw StateError(unreadable(backupPath));
+}
+
 QString rolledBack(const QString& cause) {
     return QStringLiteral("Veritabanı geri yükleme hatası, değişiklikler geri alındı: ") + cause;
 }
@@ -110,7 +139,7 @@ QString rolledBack(const QString& cause) {
 // restore. Leaves `to` open and flushed, not yet synced to disk.
 QByteArray copyToStage(const RestoreTarget& target, QFile& to, const ProgressSpan& span, qint64 offset) {
     QFile from(target.backupPath);
-    if (!from.open(QIODevice::ReadOnly)) throw StateError(notVerified(QStringLiteral("Yedek dosyası okunamadı.")));
+    if (!from.open(QIODevice::ReadOnly)) throw StateError(unreadable(target.backupPath));
     if (!PrivateFiles::makeFolder(QFileInfo(target.livePath).absolutePath())) {
         throw StateError(rolledBack(QStringLiteral("Veritabanı klasörü oluşturulamadı.")));
     }
@@ -122,7 +151,7 @@ QByteArray copyToStage(const RestoreTarget& target, QFile& to, const ProgressSpa
     qint64 written = 0;
     while (!from.atEnd()) {
         const QByteArray chunk = from.read(chunkSize);
-        if (chunk.isEmpty() && from.error() != QFileDevice::NoError) throw StateError(notVerified(QStringLiteral("Yedek dosyası okunamadı.")));
+        if (chunk.isEmpty() && from.error() != QFileDevice::NoError) throw StateError(unreadable(target.backupPath));
         hash.update(chunk);
         if (to.write(chunk) != chunk.size()) throw StateError(notCopied);
         written += chunk.size();
@@ -142,6 +171,7 @@ RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePl
     target.schema = schema;
     target.livePath = liveFileOf(target.schema, plan);
     target.stagedPath = target.livePath + stagedSuffix;
+    target.journalPath = swapJournalPath(plan.legacyLivePath);
     // What an earlier restore replaced and could not remove before the application ended.
     const QFileInfo live(target.livePath);
     const QDir liveFolder = live.absoluteDir();
@@ -166,7 +196,7 @@ RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePl
             }
             checkIntegrity(target.stagedPath);
         } catch (const std::exception& error) {
-            throw StateError(notVerified(causeOf(error)));
+            refuseUnverified(error, path);
         }
         if (!synced.get()) throw StateError(rolledBack(QStringLiteral("Yedek dosyası kopyalanamadı.")));
         staged.close();
@@ -181,7 +211,163 @@ RestoreTarget stageOne(const QString& path, BackupSchema schema, const RestorePl
     }
 }
 
+
+std::mutex hookMutex;
+std::function<void(const QString&)> swapStepHook;
+
+void reachStep(const QString& step) {
+    std::function<void(const QString&)> hook;
+    {
+        const std::lock_guard lock(hookMutex);
+        hook = swapStepHook;
+    }
+    if (hook) hook(step);
+}
+
+bool renameStep(const QString& from, const QString& to) {
+    reachStep(QStringLiteral("rename ") + QFileInfo(from).fileName() + QStringLiteral(" -> ") + QFileInfo(to).fileName());
+    return QFile::rename(from, to);
+}
+
+// Renames are made durable in the folder that holds them before the journal says they are done.
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+struct JournalTarget {
+    QString live;
+    QString staged;
+    // No live file was there to move aside: a rollback removes the restored one.
+    bool hadLive = false;
+};
+
+void writeJournal(const QString& path, const QString& step, const std::vector<JournalTarget>& targets) {
+    reachStep(QStringLiteral("journal ") + step);
+    QJsonArray entries;
+    for (const JournalTarget& target : targets) {
+        entries.append(QJsonObject{{QStringLiteral("live"), target.live},
+                                   {QStringLiteral("staged"), target.staged},
+                                   {QStringLiteral("had_live"), target.hadLive}});
+    }
+    const QJsonObject journal{{QStringLiteral("step"), step}, {QStringLiteral("targets"), entries}};
+    QString error;
+    if (!PrivateFiles::replaceWhole(path, QJsonDocument(journal).toJson(QJsonDocument::Compact), &error)) {
+        qDebug().noquote() << "[BackupRestore] swap journal not written:" << error;
+        throw StateError(QStringLiteral("Geri yükleme kaydı yazılamadı."));
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
+
+QString notPutBack(const QString& path) {
+    return QStringLiteral("Yarım kalan geri yüklemenin eski veritabanı dosyası yerine konamadı: ") + QFileInfo(path).fileName();
+}
+
+// Undoes whatever part of the swap reached this target; safe to run again after a failure.
+void rollBackTarget(const JournalTarget& target) {
+    const QString aside = target.live + asideSuffix;
+    const bool isRestoredIn = !isFile(target.staged) && isFile(target.live) && (isFile(aside) || !target.hadLive);
+    if (isRestoredIn) removeWithSideFiles(target.live);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString original = target.live + suffix;
+        if (!isFile(original + asideSuffix)) continue;
+        QFile::remove(original);
+        if (!QFile::rename(original + asideSuffix, original)) throw StateError(notPutBack(original));
+    }
+    removeWithSideFiles(target.staged);
+}
+
+void finishTarget(const JournalTarget& target) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (isFile(target.live + suffix + asideSuffix)) QFile::remove(target.live + suffix + asideSuffix);
+    }
+    removeWithSideFiles(target.staged);
+}
+
+// What restores leave in a folder when no journal speaks for them.
+void sweepFolder(const QString& folder) {
+    const QDir dir(folder);
+    if (!dir.exists()) return;
+    for (const QString& name : dir.entryList({QStringLiteral("*") + stagedSuffix + QStringLiteral("*"),
+                                              QStringLiteral("*") + discardedSuffix + QStringLiteral("*")},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile::remove(dir.filePath(name));
+    }
+    for (const QString& name : dir.entryList({QStringLiteral("*") + asideSuffix}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString original = dir.filePath(name.chopped(asideSuffix.size()));
+        // A database moved aside with nothing in its place is the shop's data: put back, side
+        // files and all. Beside a file it cannot be judged which of the two is newer.
+        if (original.endsWith(QStringLiteral("-wal")) || original.endsWith(QStringLiteral("-shm"))) continue;
+        if (QFileInfo::exists(original)) {
+            qDebug().noquote() << "[BackupRestore] left beside the live file, not judged:" << name;
+            continue;
+        }
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (!isFile(original + suffix + asideSuffix) || QFileInfo::exists(original + suffix)) continue;
+            if (!QFile::rename(original + suffix + asideSuffix, original + suffix)) throw StateError(notPutBack(original));
+        }
+        qDebug().noquote() << "[BackupRestore] database moved aside by an unfinished restore put back:" << QFileInfo(original).fileName();
+    }
+}
+
 }  // namespace
+
+QString swapJournalPath(const QString& legacyLivePath) {
+    return QFileInfo(legacyLivePath).absoluteDir().filePath(journalName);
+}
+
+void setSwapStepHook(std::function<void(const QString& step)> hook) {
+    const std::lock_guard lock(hookMutex);
+    swapStepHook = std::move(hook);
+}
+
+bool settleInterruptedSwap(const QString& journalPath, const QStringList& liveFiles) {
+    QStringList folders{QFileInfo(journalPath).absolutePath()};
+    for (const QString& live : liveFiles) folders << QFileInfo(live).absolutePath();
+    QFile file(journalPath);
+    const bool isFound = file.exists();
+    if (isFound) {
+        std::vector<JournalTarget> targets;
+        QString step;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonObject journal = QJsonDocument::fromJson(file.readAll()).object();
+            step = journal.value(QStringLiteral("step")).toString();
+            for (const QJsonValue& entry : journal.value(QStringLiteral("targets")).toArray()) {
+                const QJsonObject object = entry.toObject();
+                JournalTarget target{object.value(QStringLiteral("live")).toString(),
+                                     object.value(QStringLiteral("staged")).toString(),
+                                     object.value(QStringLiteral("had_live")).toBool()};
+                if (target.live.isEmpty() || target.staged.isEmpty()) continue;
+                targets.push_back(target);
+                folders << QFileInfo(target.live).absolutePath();
+            }
+            file.close();
+        }
+        if (step == swappedStep) {
+            for (const JournalTarget& target : targets) finishTarget(target);
+            qDebug().noquote() << "[BackupRestore] interrupted restore finished on the restored files";
+        } else {
+            // Last target first: the swap took them in order.
+            for (auto target = targets.rbegin(); target != targets.rend(); ++target) rollBackTarget(*target);
+            qDebug().noquote() << "[BackupRestore] interrupted restore rolled back to the files before it";
+        }
+    }
+    folders.removeDuplicates();
+    for (const QString& folder : folders) sweepFolder(folder);
+    if (isFound) {
+        QFile::remove(journalPath);
+        syncFolder(QFileInfo(journalPath).absolutePath());
+    }
+    return isFound;
+}
 
 std::optional<QString> stampOf(const QString& fileName) {
     static const QRegularExpression pattern(QStringLiteral("_backup_(\\d{8}_\\d{6})\\.db$"));
@@ -203,14 +389,16 @@ std::vector<RestoreTarget> stageBackups(const RestorePlan& plan, const RestorePr
     // Both recognised before anything is copied: a pair of one schema would share a staged file.
     std::optional<BackupSchema> pairSchema;
     BackupSchema schema = BackupSchema::legacy;
+    QString checked = plan.backupPath;
     try {
         schema = schemaOf(plan.backupPath);
         if (pair) {
+            checked = *pair;
             pairSchema = schemaOf(*pair);
             if (*pairSchema == schema) throw StateError(unknownSchema);
         }
     } catch (const std::exception& error) {
-        throw StateError(notVerified(causeOf(error)));
+        refuseUnverified(error, checked);
     }
     std::vector<RestoreTarget> targets{stageOne(plan.backupPath, schema, plan, staging, 0)};
     if (pair) {
@@ -230,40 +418,63 @@ void discardStaged(const std::vector<RestoreTarget>& targets) {
 }
 
 std::vector<QString> replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestoreProgress& progress) {
+    const QString journal = targets.empty() ? QString() : targets.front().journalPath;
+    std::vector<JournalTarget> journaled;
+    QStringList folders;
+    for (const RestoreTarget& target : targets) {
+        journaled.push_back({target.livePath, target.stagedPath, isFile(target.livePath)});
+        folders << QFileInfo(target.livePath).absolutePath();
+    }
+    folders.removeDuplicates();
     std::vector<QString> movedAside;
     std::vector<QString> swappedIn;
+    bool isJournaled = false;
     try {
+        if (!journal.isEmpty()) {
+            writeJournal(journal, swappingStep, journaled);
+            isJournaled = true;
+        }
         for (const RestoreTarget& target : targets) {
             const QString& live = target.livePath;
             for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
                 if (!QFile::exists(live + suffix)) continue;
                 QFile::remove(live + suffix + asideSuffix);
-                if (!QFile::rename(live + suffix, live + suffix + asideSuffix)) {
+                if (!renameStep(live + suffix, live + suffix + asideSuffix)) {
                     throw StateError(QStringLiteral("Canlı veritabanı dosyası taşınamadı."));
                 }
                 movedAside.push_back(live + suffix);
             }
             QFile::remove(live + QStringLiteral("-journal"));
-            if (!QFile::rename(target.stagedPath, live)) throw StateError(QStringLiteral("Yedek dosyası kopyalanamadı."));
+            if (!renameStep(target.stagedPath, live)) throw StateError(QStringLiteral("Yedek dosyası kopyalanamadı."));
             swappedIn.push_back(live);
         }
+        for (const QString& folder : folders) syncFolder(folder);
+        if (!journal.isEmpty()) writeJournal(journal, swappedStep, journaled);
     } catch (const std::exception& error) {
+        bool isPutBack = true;
         for (const QString& path : swappedIn) removeWithSideFiles(path);
-        for (const QString& path : movedAside) QFile::rename(path + asideSuffix, path);
+        for (const QString& path : movedAside) isPutBack = QFile::rename(path + asideSuffix, path) && isPutBack;
         discardStaged(targets);
+        // A file that would not go back stays for the next start, its journal with it.
+        if (isJournaled && isPutBack) QFile::remove(journal);
         throw StateError(rolledBack(causeOf(error)));
     }
     // Renamed out of the way at once, removed when the caller can spare the time: freeing a big
-    // file takes a while, and a later restore must find the aside names free.
+    // file takes a while, and a later restore must find the aside names free. One the
+    // application does not live to remove goes at the next start.
     std::vector<QString> discarded;
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     for (const QString& path : movedAside) {
         const QString name = path + discardedSuffix + stamp;
-        if (QFile::rename(path + asideSuffix, name)) {
+        if (renameStep(path + asideSuffix, name)) {
             discarded.push_back(name);
         } else {
             QFile::remove(path + asideSuffix);
         }
+    }
+    if (!journal.isEmpty()) {
+        reachStep(QStringLiteral("journal removed"));
+        QFile::remove(journal);
     }
     if (progress) progress(1.0);
     return discarded;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,6 +23,8 @@ struct RestoreTarget {
     QString backupPath;
     QString livePath;
     QString stagedPath;
+    // The swap's journal, beside the shop's legacy file whichever file this target replaces.
+    QString journalPath;
     BackupSchema schema = BackupSchema::legacy;
     QByteArray sha256;
     qint64 size = 0;
@@ -50,12 +53,30 @@ std::vector<RestoreTarget> stageBackups(const RestorePlan& plan, const RestorePr
 void discardStaged(const std::vector<RestoreTarget>& targets);
 
 // Moves each live file (and its -wal/-shm) aside and renames its staged copy into its place.
-// Any failure puts every live file back first, removes the copies and throws StateError
+// Before the first rename a journal names every target, and says when all of them are in, so
+// a start after the application died midway can settle the swap (settleInterruptedSwap). Any
+// failure puts every live file back first, removes the copies and throws StateError
 // "Veritabanı geri yükleme hatası, değişiklikler geri alındı: <cause>". The databases must be
 // closed. Reports 1. Returns the replaced files, renamed out of the way, for removeDiscarded.
 std::vector<QString> replaceLiveFiles(const std::vector<RestoreTarget>& targets, const RestoreProgress& progress);
 
 void removeDiscarded(const std::vector<QString>& paths);
+
+// The swap's journal for the shop whose legacy file is `legacyLivePath`.
+QString swapJournalPath(const QString& legacyLivePath);
+
+// Run at the start before any database opens. A swap whose journal says every restored file
+// was in place is finished; any other is rolled back, so the shop opens on the whole old set
+// of files or the whole restored one. Then no copy a restore made is left beside the files
+// the journal names, `liveFiles` or in the journal's folder: staged copies of a restore that never began
+// its swap, replaced files not yet removed. A file moved aside by an older version with no
+// file in its place is put back. True when a journal was found. Throws StateError (Turkish)
+// when a file cannot be put back; the journal then stays for the next start.
+bool settleInterruptedSwap(const QString& journalPath, const QStringList& liveFiles = {});
+
+// Called with the name of each step of the swap before it is taken (each rename, each journal
+// write); lets a test end the process at a chosen point. Unset in the application.
+void setSwapStepHook(std::function<void(const QString& step)> hook);
 
 }  // namespace backup_restore
 }  // namespace korvala

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "infrastructure/database/database_error_log.h"
 #include "infrastructure/database/database_exceptions.h"
@@ -30,12 +33,19 @@ namespace {
 
 const QString kInMemoryPath = QStringLiteral(":memory:");
 
-// For open-time repairs and tunings that the next open tries again; logged, never fatal.
-void ignoreFailure(const std::function<void()>& step) {
+// For open-time repairs and tunings that the next open tries again; never fatal. A step that
+// keeps failing warns once a run, by its name: a line at every open would bury a new failure.
+void ignoreFailure(const char* name, const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& error) {
-        qDebug().noquote() << "[DatabaseManager] open step skipped:" << error.what();
+        static std::mutex mutex;
+        static std::set<std::string> warned;
+        {
+            const std::lock_guard lock(mutex);
+            if (!warned.insert(name).second) return;
+        }
+        qWarning().noquote() << "[DatabaseManager] open step skipped:" << name << "-" << error.what();
     }
 }
 
@@ -93,7 +103,7 @@ QString DatabaseManager::getCoreNextDatabasePath() const {
 std::unique_ptr<SqliteConnection> DatabaseManager::openDatabaseConnection(const QString& path, bool) const {
     // Every connection made here is already separate from the shared one.
     auto connection = std::make_unique<SqliteConnection>(path, SqliteConnection::OpenMode::ReadOnly);
-    ignoreFailure([&] { connection->setBusyTimeout(kBusyTimeoutMs); });
+    ignoreFailure("busy timeout", [&] { connection->setBusyTimeout(kBusyTimeoutMs); });
     return connection;
 }
 
@@ -137,7 +147,7 @@ void DatabaseManager::close() {
     // What follows a close (a restore, a reset, the end) may move or delete the file under them.
     DatabaseFileRecovery::waitForFileWork();
     if (!connection_) return;
-    ignoreFailure([&] { connection_->close(); });
+    ignoreFailure("close", [&] { connection_->close(); });
     retire(std::move(connection_));
 }
 
@@ -160,7 +170,7 @@ void DatabaseManager::retire(std::unique_ptr<SqliteConnection> connection) {
 
 std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
     auto db = initializeDatabase();
-    ignoreFailure([&] { db->setBusyTimeout(kBusyTimeoutMs); });
+    ignoreFailure("busy timeout", [&] { db->setBusyTimeout(kBusyTimeoutMs); });
     DatabaseStorageSupport::verifyDatabaseSchemaInvariants(*db);
     DatabaseTriggers::verifyAndRepairTriggers(*db);
     ProductCatalogueColumns::ensure(*db, ProductCatalogueColumns::Engine::legacy);
@@ -174,12 +184,12 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
 }
 
 void DatabaseManager::configureConnection(SqliteConnection& db) {
-    ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA busy_timeout = 30000")); });
+    ignoreFailure("busy_timeout", [&] { db.exec(QStringLiteral("PRAGMA busy_timeout = 30000")); });
     // 32 MB: a shop's working set of random row keys stays in memory as the file grows.
-    ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA cache_size = -32768")); });
+    ignoreFailure("cache_size", [&] { db.exec(QStringLiteral("PRAGMA cache_size = -32768")); });
     // Each statement of a write keeps its undo pages here; on disk that was a file write per
     // statement, several per order line.
-    ignoreFailure([&] { db.exec(QStringLiteral("PRAGMA temp_store = MEMORY")); });
+    ignoreFailure("temp_store", [&] { db.exec(QStringLiteral("PRAGMA temp_store = MEMORY")); });
     applyDurabilityPragmas(db);
 }
 
@@ -234,10 +244,17 @@ void DatabaseManager::mainOpenHook(SqliteConnection& db, bool isQuickCheckDue) c
             throw AppError(QStringLiteral("SQLite integrity check failed: ") + integrity);
         }
     }
-    ignoreFailure([&] { db.exec(QStringLiteral("ALTER TABLE customers ADD COLUMN address TEXT;")); });
-    ignoreFailure([&] {
+    ignoreFailure("customers.address", [&] {
+        if (db.queryInt64(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('customers') WHERE name = 'address'")) != 0) return;
+        db.exec(QStringLiteral("ALTER TABLE customers ADD COLUMN address TEXT;"));
+        qDebug().noquote() << "[DatabaseManager] open step: customers.address added";
+    });
+    ignoreFailure("customers.normalized_name", [&] {
         db.exec(QStringLiteral("UPDATE customers SET normalized_name = LOWER(name) WHERE (normalized_name IS NULL "
                                "OR normalized_name = '') AND name IS NOT NULL AND name != ''"));
+        if (const int changed = db.changes(); changed > 0) {
+            qDebug().noquote() << "[DatabaseManager] open step: customers.normalized_name filled for" << changed << "rows";
+        }
     });
     try {
         insertWalkInCustomer(db, clock().now().toUtcIso());
@@ -263,7 +280,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
     std::optional<DatabaseCreationLock> creationLock;
     if (!inMemory) {
         // The databases folder is ours alone, also when an older version made it.
-        ignoreFailure([&] { PrivateFiles::makeFolder(QFileInfo(path).absolutePath()); });
+        ignoreFailure("database folder", [&] { PrivateFiles::makeFolder(QFileInfo(path).absolutePath()); });
         PrivateFiles::restrict(QFileInfo(path).absolutePath());
         creationLock.emplace(path);
         const bool existed = QFileInfo::exists(path);
@@ -336,13 +353,13 @@ std::unique_ptr<SqliteConnection> DatabaseManager::initializeDatabase() {
         }
     }
 
-    ignoreFailure([&] { insertWalkInCustomer(*db, clock().now().toLocalIso()); });
-    ignoreFailure([&] { DatabaseSchema::createViews(*db); });
+    ignoreFailure("walk-in customer", [&] { insertWalkInCustomer(*db, clock().now().toLocalIso()); });
+    ignoreFailure("views", [&] { DatabaseSchema::createViews(*db); });
     if (!inMemory) DatabaseFileRecovery::keepPrivate(path);
     if (isCheckedAfterOpen) {
         DatabaseFileRecovery::checkAndRefreshSnapshotAfterOpen(path, snapshotPath.has_value());
     } else {
-        if (!inMemory) ignoreFailure([&] { QFile::remove(DatabaseFileRecovery::failedCheckMarkerPath(path)); });
+        if (!inMemory) ignoreFailure("check marker", [&] { QFile::remove(DatabaseFileRecovery::failedCheckMarkerPath(path)); });
         if (snapshotPath) DatabaseFileRecovery::refreshSafeSnapshot(*db, path);
     }
     return db;

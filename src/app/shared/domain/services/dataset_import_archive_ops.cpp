@@ -10,6 +10,7 @@
 
 #include "domain/services/dataset_import_native_ops.h"
 #include "platform/errors.h"
+#include "platform/private_files.h"
 #include "platform/timestamp.h"
 #include "platform/zip_archive.h"
 
@@ -57,16 +58,20 @@ QByteArray readEntry(const ZipArchive& archive, const ZipEntry& entry, std::uint
     }
 }
 
-// A folder of its own under the root, never one an earlier import made.
+// A folder of its own under the root, never one an earlier import made; the user's alone.
 QString makeImportFolder(const QString& root, const Clock& clock) {
     QDir rootDir(root);
-    if (!rootDir.mkpath(QStringLiteral("."))) {
+    if (!PrivateFiles::makeFolder(root)) {
         throw AppError(AppErrorCode::io, QStringLiteral("Görsel klasörü oluşturulamadı: %1").arg(root));
     }
     std::int64_t micros = clock.now().microseconds();
     for (int attempt = 0; attempt < 1000; ++attempt, ++micros) {
         const QString name = QStringLiteral("import_%1").arg(micros);
-        if (rootDir.mkdir(name)) return QDir::cleanPath(rootDir.absoluteFilePath(name));
+        if (rootDir.mkdir(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            const QString folder = QDir::cleanPath(rootDir.absoluteFilePath(name));
+            PrivateFiles::restrict(folder);
+            return folder;
+        }
     }
     throw AppError(AppErrorCode::io, QStringLiteral("Görsel klasörü oluşturulamadı: %1").arg(root));
 }
@@ -296,8 +301,11 @@ PreparedCatalogFile DatasetImportArchiveOps::prepareFile(const QString& path, co
         }
     } catch (...) {
         for (const QString& written : std::as_const(prepared.extractedImagePaths)) QFile::remove(written);
+        QDir().rmdir(folder);
         throw;
     }
+    // Every picture refused: no folder stays for none.
+    if (prepared.extractedImagePaths.isEmpty()) QDir().rmdir(folder);
     prepared.skippedImages = skipped;
     report(1.0, skipped > 0 ? QStringLiteral("Görseller hazırlandı; %1 bozuk görsel atlandı.").arg(skipped)
                             : QStringLiteral("Excel ve görseller hazırlandı."));

@@ -16,6 +16,7 @@
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/network/trusted_ca_http_overrides.h"
+#include "infrastructure/services/backup_restore_steps.h"
 #include "infrastructure/services/device_reset_marker.h"
 #include "infrastructure/services/telemetry_bridge.h"
 #include "infrastructure/services/telemetry_service.h"
@@ -88,6 +89,9 @@ AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(option
         Step{QStringLiteral("errorBoundary"), [](PreAppState&) { ErrorBoundary::install(); }},
         Step{QStringLiteral("turkishLocale"), [](PreAppState&) { QLocale::setDefault(turkishLocale()); }},
         step("sqliteSetup", &AppBootstrap::setUpSqlite),
+        // Before any database opens: a restore that died in its swap left the files half
+        // replaced, or its copies beside them.
+        step("unfinishedRestore", &AppBootstrap::settleUnfinishedRestore),
         // Before anything opens the files a stopped reset meant to delete.
         Step{QStringLiteral("unfinishedDeviceReset"),
              [](PreAppState& state) { state.isDeviceResetFinished = DeviceResetMarker::finishPending(); }},
@@ -156,6 +160,13 @@ void AppBootstrap::setUpSqlite(PreAppState&) const {
     if (sqlite3_libversion_number() < kMinimumSqliteVersion || sqlite3_threadsafe() == 0) {
         throw StateError(QStringLiteral("SQLite sürümü desteklenmiyor: ") + QString::fromLatin1(sqlite3_libversion()));
     }
+}
+
+void AppBootstrap::settleUnfinishedRestore(PreAppState&) const {
+    if (manager().isInMemory()) return;
+    QStringList liveFiles{legacyPath(), corePath()};
+    if (const auto core = CoreAppDatabase::coreDatabasePathOverride()) liveFiles << *core;
+    backup_restore::settleInterruptedSwap(backup_restore::swapJournalPath(legacyPath()), liveFiles);
 }
 
 void AppBootstrap::loadPreferences(PreAppState& state) const {

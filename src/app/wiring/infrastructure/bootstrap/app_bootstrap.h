@@ -103,6 +103,7 @@ public:
 private:
     void loadTrustedRoot(PreAppState& state) const;
     void setUpSqlite(PreAppState& state) const;
+    void settleUnfinishedRestore(PreAppState& state) const;
     void loadPreferences(PreAppState& state) const;
     void publishMaintenanceLock(PreAppState& state) const;
     void openLegacyDatabase(PreAppState& state) const;
