@@ -71,7 +71,9 @@ TEST(ApiClientAnswerCap, anAnswerPastItsCapIsRefusedInTurkish) {
         {"a byte more, undeclared", QStringLiteral("/c"), oneMegabyte + 1, false, false},
         {"20 MB, undeclared", QStringLiteral("/d"), 20 * oneMegabyte, false, false},
         {"a sync page of 8 MB", QStringLiteral("/api/v4/sync/pull"), 8 * oneMegabyte, true, true},
-        {"a sync page past its cap", QStringLiteral("/api/v4/sync/bootstrap"), ApiClient::kSyncAnswerBytes + 1, true, false},
+        {"a sync page past its cap", QStringLiteral("/api/v4/sync/shared-hardware/list"), ApiClient::kSyncAnswerBytes + 1, true,
+         false},
+        {"a bootstrap past a page's cap", QStringLiteral("/api/v4/sync/bootstrap"), ApiClient::kSyncAnswerBytes + 1, true, true},
     };
     ApiClient client(server.url(QStringLiteral("/api/v1")).toString(), std::chrono::seconds(20));
     for (const auto& item : cases) {

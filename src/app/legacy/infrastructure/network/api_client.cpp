@@ -54,9 +54,12 @@ QCoro::Task<bool> finishWithin(QNetworkReply* reply, std::chrono::milliseconds l
     co_return !isTimedOut;
 }
 
-// A sync page carries up to 200 whole records; every other answer is a small JSON object.
+// A sync page carries up to 200 whole records, the bootstrap the whole shop; every other
+// answer is a small JSON object.
 qint64 answerCapOf(const QUrl& url) {
-    return url.path().contains(QLatin1String("/api/v4/sync/")) ? ApiClient::kSyncAnswerBytes : CappedReply::kJsonBytes;
+    const QString path = url.path();
+    if (path.endsWith(QLatin1String("/api/v4/sync/bootstrap"))) return ApiClient::kBootstrapAnswerBytes;
+    return path.contains(QLatin1String("/api/v4/sync/")) ? ApiClient::kSyncAnswerBytes : CappedReply::kJsonBytes;
 }
 
 ApiResponse responseOf(QNetworkReply& reply, CappedReply& capped) {

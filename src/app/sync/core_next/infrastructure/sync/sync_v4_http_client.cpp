@@ -14,7 +14,9 @@ namespace korvala::core_next {
 
 namespace {
 
-constexpr qint64 kAnswerBytes = 32 * 1024 * 1024;
+// A page carries up to kPullLimit whole records, the bootstrap the whole shop.
+constexpr qint64 kPageBytes = 32 * 1024 * 1024;
+constexpr qint64 kBootstrapBytes = 256 * 1024 * 1024;
 
 const QString kTimeoutMessage = QStringLiteral("Sunucu bağlantısı zaman aşımına uğradı.");
 
@@ -151,8 +153,8 @@ QCoro::Task<Json> SyncV4HttpClient::exchange(const Request& request) {
     if (!network_) throw StateError(QStringLiteral("sync_client_closed"));
     std::unique_ptr<QNetworkReply> reply(request.method == "GET" ? network_->get(wire)
                                                                   : network_->post(wire, request.body));
-    // A page of changes carries up to kPullLimit whole records: the legacy pull's cap.
-    CappedReply capped(reply.get(), kAnswerBytes);
+    const bool isBootstrap = request.pathAndQuery.startsWith(QLatin1String("/bootstrap"));
+    CappedReply capped(reply.get(), isBootstrap ? kBootstrapBytes : kPageBytes);
     bool isTimedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
