@@ -79,6 +79,9 @@ public:
             if (socket_->state() != QAbstractSocket::ConnectedState) close();
         });
         connect(socket_, &QTcpSocket::bytesWritten, this, &Connection::pump);
+        // Precise: a coarse timer may end a limit a twentieth late.
+        headTimer_.setTimerType(Qt::PreciseTimer);
+        wholeTimer_.setTimerType(Qt::PreciseTimer);
         headTimer_.setSingleShot(true);
         connect(&headTimer_, &QTimer::timeout, this, &Connection::close);
         wholeTimer_.setSingleShot(true);
