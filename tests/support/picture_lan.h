@@ -26,6 +26,9 @@ inline ProductImagePeerService::Options lanOptions(const QHostAddress& address, 
                                                    quint16 discovery, quint16 announceTo) {
     ProductImagePeerService::Options options;
     options.bindAddress = address;
+    options.listenAddresses = [address] { return QList<QHostAddress>{address}; };
+    // Side by side on one address, the computers are each other's peers.
+    options.ownAddresses = [] { return QList<QHostAddress>(); };
     options.httpPort = port;
     options.peerHttpPort = peerPort;
     options.discoveryPort = discovery;

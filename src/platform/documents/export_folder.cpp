@@ -5,10 +5,10 @@
 #include <QFileInfo>
 
 #include "platform/errors.h"
+#include "platform/file_name_rule.h"
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -25,10 +25,6 @@ QString userName() {
         if (!reduced.isEmpty()) return reduced;
     }
     return QString::number(::geteuid());
-}
-
-bool isNameCharacter(QChar character) {
-    return character.isLetter() || character.isDigit() || character == u'-' || character == u'_' || character == u'.';
 }
 
 }  // namespace
@@ -68,20 +64,7 @@ void ExportFolder::ensure() const {
     }
 }
 
-QString ExportFolder::reduceFileName(const QString& name) {
-    // Composed first, so a letter typed as base and mark stays one letter.
-    const QString composed = name.trimmed().normalized(QString::NormalizationForm_C);
-    QString reduced;
-    reduced.reserve(composed.size());
-    for (const QChar character : composed) reduced += isNameCharacter(character) ? character : QChar(u'_');
-    qsizetype start = 0;
-    while (start < reduced.size() && reduced.at(start) == u'.') ++start;
-    reduced = reduced.mid(start);
-    // A name of nothing but fillers names nothing.
-    const bool hasContent = std::any_of(reduced.cbegin(), reduced.cend(),
-                                        [](QChar character) { return character.isLetterOrNumber(); });
-    return hasContent ? reduced : QString();
-}
+QString ExportFolder::reduceFileName(const QString& name) { return file_name_rule::reduce(name); }
 
 QString ExportFolder::writeFile(const QString& name, const QByteArray& bytes) const {
     const QString reduced = reduceFileName(name);

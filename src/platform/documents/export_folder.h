@@ -21,8 +21,7 @@ public:
     // than 0700 or cannot be made.
     void ensure() const;
 
-    // A name made from outside text, reduced to letters (Turkish ones too), digits, "-", "_" and
-    // "."; other characters become "_" and leading dots go. Empty when nothing usable is left.
+    // A name made from outside text, reduced by the shared rule (file_name_rule::reduce).
     static QString reduceFileName(const QString& name);
 
     // Writes `bytes` whole as `name` (reduced), replacing a file of that name, owner-only.

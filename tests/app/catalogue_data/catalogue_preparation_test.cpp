@@ -205,33 +205,38 @@ TEST_F(CataloguePreparationTest, ExtractedPicturesBecomeCardsInAFolderOfTheirOwn
                                       {QStringLiteral("fotolar/8690001.png"), pictureOf(Qt::blue)},
                                       {QStringLiteral("8690002.jpg"), "not a picture at all"},
                                       {QStringLiteral("8690004.png"), {}},
-                                      {QStringLiteral("ğüş.png"), pictureOf(Qt::green)},  // nothing left of the name
+                                      {QStringLiteral("+ +.png"), pictureOf(Qt::green)},  // nothing left of the name
                                       {QStringLiteral("CON.png"), pictureOf(Qt::green)},
                                       {QStringLiteral("com1.tar.png"), pictureOf(Qt::green)},
                                       {QStringLiteral("a b.webp"), encodedPicture(filledImage(50, 50, Qt::green), "WEBP")},
                                       // Its card's name is taken by "a b": never one file for two products.
-                                      {QStringLiteral("ab.png"), pictureOf(Qt::red)},
+                                      {QStringLiteral("a_b.png"), pictureOf(Qt::red)},
                                       {QStringLiteral("katalog.xlsx"), kWorkbook}}));
     const PreparedCatalogFile prepared = prepare(path, true);
 
-    EXPECT_EQ(prepared.imageBarcodes, (QStringList{QStringLiteral("8690001"), QStringLiteral("a b")}));
-    EXPECT_EQ(prepared.skippedImages, 6);
-    ASSERT_EQ(prepared.extractedImagePaths.size(), 2);
+    EXPECT_EQ(prepared.imageBarcodes, (QStringList{QStringLiteral("8690001"), QStringLiteral("CON"), QStringLiteral("com1.tar"),
+                                                   QStringLiteral("a b")}));
+    EXPECT_EQ(prepared.skippedImages, 4);
+    ASSERT_EQ(prepared.extractedImagePaths.size(), 4);
     const QString card = prepared.extractedImagePaths.value(QStringLiteral("8690001"));
     const QString folder = QFileInfo(card).absolutePath();
     EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(file(QStringLiteral("product_images"))).absolutePath());
     EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("import_")));
     EXPECT_EQ(fileMode(folder), 0700);
     EXPECT_EQ(QFileInfo(card).fileName(), QStringLiteral("8690001.jpg"));
-    EXPECT_EQ(QFileInfo(prepared.extractedImagePaths.value(QStringLiteral("a b"))).fileName(), QStringLiteral("ab.jpg"));
+    EXPECT_EQ(QFileInfo(prepared.extractedImagePaths.value(QStringLiteral("a b"))).fileName(), QStringLiteral("a_b.jpg"));
+    // Windows would open a device for these names: they are prefixed.
+    EXPECT_EQ(QFileInfo(prepared.extractedImagePaths.value(QStringLiteral("CON"))).fileName(), QStringLiteral("_CON.jpg"));
+    EXPECT_EQ(QFileInfo(prepared.extractedImagePaths.value(QStringLiteral("com1.tar"))).fileName(),
+              QStringLiteral("_com1.tar.jpg"));
     // The later entry, the blue one, is the card.
     const QImage image(card);
     ASSERT_EQ(image.size(), QSize(320, 320));
     const QColor centre = image.pixelColor(160, 160);
     EXPECT_GT(centre.blue(), 200);
     EXPECT_LT(centre.red(), 60);
-    EXPECT_EQ(cards().size(), 2);
-    EXPECT_EQ(reports_.back().status, QStringLiteral("Görseller hazırlandı; 6 bozuk görsel atlandı."));
+    EXPECT_EQ(cards().size(), 4);
+    EXPECT_EQ(reports_.back().status, QStringLiteral("Görseller hazırlandı; 4 bozuk görsel atlandı."));
     EXPECT_TRUE(std::any_of(reports_.begin(), reports_.end(), [](const Report& report) {
         return report.status == QStringLiteral("Görseller optimize ediliyor: 2 / 8 · 1 atlandı...");
     }));
@@ -273,14 +278,14 @@ TEST_F(CataloguePreparationTest, AnArchiveWhosePicturesAreAllRefusedLeavesNoFold
 TEST_F(CataloguePreparationTest, CardFileNamesStayInsideTheirFolder) {
     const std::vector<std::pair<QString, std::optional<QString>>> cases{
         {QStringLiteral("8690001"), QStringLiteral("8690001.jpg")},
-        {QStringLiteral("..\\..\\x"), QStringLiteral("x.jpg")},
-        {QStringLiteral("a/b:c*?"), QStringLiteral("abc.jpg")},
+        {QStringLiteral("..\\..\\x"), QStringLiteral("_.._x.jpg")},
+        {QStringLiteral("a/b:c*?"), QStringLiteral("a_b_c__.jpg")},
         {QStringLiteral("...gizli"), QStringLiteral("gizli.jpg")},
-        {QStringLiteral("ÇĞİÖŞÜ"), std::nullopt},
+        {QStringLiteral("ÇĞİÖŞÜ"), QStringLiteral("ÇĞİÖŞÜ.jpg")},
         {QStringLiteral("..."), std::nullopt},
-        {QStringLiteral("nul"), std::nullopt},
-        {QStringLiteral("Aux.backup"), std::nullopt},
-        {QStringLiteral("LPT9"), std::nullopt},
+        {QStringLiteral("nul"), QStringLiteral("_nul.jpg")},
+        {QStringLiteral("Aux.backup"), QStringLiteral("_Aux.backup.jpg")},
+        {QStringLiteral("LPT9"), QStringLiteral("_LPT9.jpg")},
         {QStringLiteral("COM10"), QStringLiteral("COM10.jpg")},
         {QStringLiteral("CONSOLE"), QStringLiteral("CONSOLE.jpg")},
     };

@@ -276,6 +276,12 @@ TEST_F(EArsivPortalTest, loginAnswerRules) {
     nested.body = R"({"data":{"token":"nested-token"}})";
     EArsivPortalScript wrongShape;
     wrongShape.body = R"({"data":"giriş"})";
+    EArsivPortalScript longToken;
+    longToken.body = R"({"token":")" + QByteArray(GibEArsivClient::kTokenCharacters + 1, 't') + R"("})";
+    EArsivPortalScript longestToken;
+    longestToken.body = R"({"token":")" + QByteArray(GibEArsivClient::kTokenCharacters, 't') + R"("})";
+    EArsivPortalScript hugeAnswer;
+    hugeAnswer.body = R"({"token":"t","pad":")" + QByteArray(GibEArsivClient::kAnswerBytes, ' ') + R"("})";
     const Case cases[] = {
         {"status 503", unavailable, QStringLiteral("GİB Giriş Hatası: Sunucu yanıt vermedi (HTTP 503)")},
         {"not JSON", notJson,
@@ -286,6 +292,12 @@ TEST_F(EArsivPortalTest, loginAnswerRules) {
         {"token under data", nested, std::nullopt},
         {"data of the wrong shape", wrongShape,
          QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB giriş yanıtı beklenmeyen biçimde.")},
+        {"a token of 4 KB", longestToken, std::nullopt},
+        {"a longer token", longToken,
+         QStringLiteral("GİB Giriş Hatası: GİB portalının verdiği oturum anahtarı geçersiz (çok uzun); giriş yapılmadı.")},
+        {"an answer over 1 MB", hugeAnswer,
+         QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB portalı: Sunucu yanıtı çok büyük (en çok 1 MB); "
+                        "yanıt alınmadı.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,6 +321,19 @@ TEST_F(EArsivPortalTest, loginAnswerRules) {
     EXPECT_EQ(portalFailureOf(noAddress.login(QStringLiteral("u"), QStringLiteral("p"))),
               QStringLiteral("GİB Giriş Hatası: GİB portalına bağlanılamadı: GİB portal adresi tanımlı değil; e-Arşiv "
                              "işlemleri kapalı."));
+}
+
+// An invoice's HTML may be larger than the other answers, within its own cap.
+TEST_F(EArsivPortalTest, anInvoicesHtmlHasItsOwnCap) {
+    const QString token = runTask(client_->login(FakeEArsivPortal::kTestUser, FakeEArsivPortal::kTestPassword));
+    const QString within = QStringLiteral("<html>") + QString(2 * 1024 * 1024, u'a') + QStringLiteral("</html>");
+    portal_.script(QStringLiteral("EARSIV_PORTAL_FATURA_GOSTER"), EArsivPortalScript::answering(toStd(within)));
+    EXPECT_EQ(runTask(client_->getInvoiceHtml(QStringLiteral("e1"), token)), within);
+
+    const QString over(GibEArsivClient::kInvoiceHtmlBytes, u'a');
+    portal_.script(QStringLiteral("EARSIV_PORTAL_FATURA_GOSTER"), EArsivPortalScript::answering(toStd(over)));
+    EXPECT_EQ(portalFailureOf(client_->getInvoiceHtml(QStringLiteral("e1"), token)),
+              QStringLiteral("GİB portalı: Sunucu yanıtı çok büyük (en çok 4 MB); yanıt alınmadı."));
 }
 
 TEST_F(EArsivPortalTest, draftAnswerRules) {

@@ -235,6 +235,10 @@ TEST_F(ProductImageTargetTest, OutsideIdsNameACopyInsideTheFolderOrNothing) {
         {"..", "/tmp/a.png", ""},
         {":", "/tmp/a.png", ""},
         {"/", "/tmp/a.png", ""},
+        {"CON", "/tmp/a.png", "_CON.png"},
+        {"nul", "/tmp/a.png", "_nul.png"},
+        {"COM1", "/tmp/a", "_COM1.jpg"},
+        {"lpt9.x", "/tmp/a.png", "_lpt9.x.png"},
     };
     for (const auto& c : cases) {
         try {

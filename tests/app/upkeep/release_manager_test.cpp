@@ -139,6 +139,9 @@ TEST_F(ReleaseManagerTest, checkForUpdatesReadsTheOfferOrSaysWhyNot) {
         {"version not a text", release(Json{{"version", 2}}), false, {}},
         {"version no version", release(Json{{"version", "yeni"}}), false, {}},
         {"not an object", [this] { upkeep_.answerRaw(FakeUpkeepService::Endpoint::release, "[\"1.10.0\"]"); }, false, {}},
+        {"an answer over 1 MB",
+         [this] { upkeep_.answerRaw(FakeUpkeepService::Endpoint::release, "{\"version\":\"1.10.0\",\"pad\":\"" + QByteArray(1024 * 1024, ' ') + "\"}"); },
+         false, QStringLiteral("Sunucu yanıtı çok büyük (en çok 1 MB); yanıt alınmadı.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

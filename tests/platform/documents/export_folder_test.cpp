@@ -56,6 +56,8 @@ TEST_F(ExportFolderTest, NamesAreReducedToLettersDigitsAndThreeMarks) {
         {"__.", ""},
         {"  rapor (1).pdf  ", "rapor__1_.pdf"},
         {"a\\b:c*?.pdf", "a_b_c__.pdf"},
+        {"CON.pdf", "_CON.pdf"},
+        {"lpt1", "_lpt1"},
         {"u\xcc\x88ru\xcc\x88n.pdf", "ürün.pdf"},  // base letters with combining marks
     };
     const ExportFolder folder;

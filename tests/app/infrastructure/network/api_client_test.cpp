@@ -4,6 +4,7 @@
 #include <QTcpServer>
 
 #include "cloud_test_support.h"
+#include "support/fake_http_server.h"
 
 namespace korvala::testing {
 namespace {
@@ -48,6 +49,50 @@ TEST(ApiClientPaths, resolveAgainstTheBase) {
         SCOPED_TRACE(std::string(c.base) + " + " + c.path);
         ApiClient client(QString::fromLatin1(c.base));
         EXPECT_EQ(client.resolveUri(QString::fromLatin1(c.path)).toString(), QString::fromLatin1(c.expected));
+    }
+}
+
+// Answers of every size from a scripted server: within the cap read whole, past it refused
+// before more is kept, whether the length was declared or not.
+TEST(ApiClientAnswerCap, anAnswerPastItsCapIsRefusedInTurkish) {
+    FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    const auto jsonText = [](qint64 size) { return "\"" + QByteArray(size - 2, 'a') + "\""; };
+    const qint64 oneMegabyte = 1024 * 1024;
+    const struct {
+        const char* what;
+        QString path;  // below the base
+        qint64 size;
+        bool isLengthDeclared;
+        bool isAccepted;
+    } cases[] = {
+        {"exactly 1 MB", QStringLiteral("/a"), oneMegabyte, true, true},
+        {"a byte more, declared", QStringLiteral("/b"), oneMegabyte + 1, true, false},
+        {"a byte more, undeclared", QStringLiteral("/c"), oneMegabyte + 1, false, false},
+        {"20 MB, undeclared", QStringLiteral("/d"), 20 * oneMegabyte, false, false},
+        {"a sync page of 8 MB", QStringLiteral("/api/v4/sync/pull"), 8 * oneMegabyte, true, true},
+        {"a sync page past its cap", QStringLiteral("/api/v4/sync/shared-hardware/list"), ApiClient::kSyncAnswerBytes + 1, true,
+         false},
+        {"a bootstrap past a page's cap", QStringLiteral("/api/v4/sync/bootstrap"), ApiClient::kSyncAnswerBytes + 1, true, true},
+    };
+    ApiClient client(server.url(QStringLiteral("/api/v1")).toString(), std::chrono::seconds(20));
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        ScriptedResponse answer = ScriptedResponse::json(200, jsonText(item.size));
+        if (!item.isLengthDeclared) {
+            ScriptedResponse::Streaming unmeasured;
+            unmeasured.omitLength = true;
+            answer.streaming = unmeasured;
+        }
+        const QString served = item.path.startsWith(QLatin1String("/api/")) ? item.path : QStringLiteral("/api/v1") + item.path;
+        server.script("GET", served, answer);
+        const std::optional<ApiException> failure = failureOf(client.get(item.path));
+        EXPECT_EQ(!failure.has_value(), item.isAccepted);
+        if (failure) {
+            const qint64 cap = item.path.contains(QLatin1String("/sync/")) ? ApiClient::kSyncAnswerBytes : oneMegabyte;
+            EXPECT_EQ(failure->message(), QStringLiteral("Sunucu yanıtı çok büyük (en çok %1 MB); yanıt alınmadı.")
+                                              .arg(cap / oneMegabyte));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "presentation/widgets/product_image.h"
+#include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -102,6 +104,51 @@ TEST_F(ProductImageTest, SharedPicturesPreferTheLocalFileAndBarcodePicturesAreCa
     ProductImage::clearCache();
     EXPECT_EQ(resolve(std::nullopt, QStringLiteral("869001")),
               (ProductImageSource{ProductImageSource::Kind::file, inFolder("product_images/869001.jpg")}));
+}
+
+// A picture from an address is read to its cap: a larger answer shows nothing and is cut off.
+TEST_F(ProductImageTest, AFetchedPictureIsReadOnlyUpToItsCap) {
+    FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(small.save(&buffer, "PNG"));
+    // The same picture padded past the cap still decodes: only the cap refuses it.
+    QByteArray padded = png;
+    padded.append(QByteArray(product_image::kFetchedPictureBytes + 1 - png.size(), '\0'));
+    ASSERT_FALSE(QImage::fromData(padded).isNull());
+
+    const struct {
+        const char* what;
+        QByteArray body;
+        bool isLengthDeclared;
+        bool isShown;
+    } cases[] = {
+        {"a small picture", png, true, true},
+        {"past the cap, declared", padded, true, false},
+        {"past the cap, undeclared", padded, false, false},
+    };
+    QObject context;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.what);
+        ScriptedResponse answer;
+        answer.headers = {{"Content-Type", "image/png"}};
+        answer.body = item.body;
+        if (!item.isLengthDeclared) {
+            ScriptedResponse::Streaming unmeasured;
+            unmeasured.omitLength = true;
+            answer.streaming = unmeasured;
+        }
+        const QString path = QStringLiteral("/%1.png").arg(QString::number(qHash(QByteArray(item.what))));
+        server.script("GET", path, answer);
+        std::optional<QImage> shown;
+        product_image::fetch(server.url(path), &context, [&](const QImage& image) { shown = image; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 20000));
+        EXPECT_EQ(!shown->isNull(), item.isShown);
+    }
 }
 
 TEST_F(ProductImageTest, TheElementAsShownAtItsSizes) {

@@ -13,6 +13,7 @@
 
 #include "config/environment_config.h"
 #include "infrastructure/network/shared_refresh.h"
+#include "platform/capped_reply.h"
 #include "platform/uuid.h"
 #include "platform/tls_roots.h"
 
@@ -54,12 +55,22 @@ QCoro::Task<bool> finishWithin(QNetworkReply* reply, std::chrono::milliseconds l
     co_return !isTimedOut;
 }
 
-ApiResponse responseOf(QNetworkReply& reply) {
+// A sync page carries up to 200 whole records, the bootstrap the whole shop; every other
+// answer is a small JSON object.
+qint64 answerCapOf(const QUrl& url) {
+    const QString path = url.path();
+    if (path.endsWith(QLatin1String("/api/v4/sync/bootstrap"))) return ApiClient::kBootstrapAnswerBytes;
+    return path.contains(QLatin1String("/api/v4/sync/")) ? ApiClient::kSyncAnswerBytes : CappedReply::kJsonBytes;
+}
+
+ApiResponse responseOf(QNetworkReply& reply, CappedReply& capped) {
+    if (capped.isOverCap()) throw ApiException(CappedReply::tooLargeMessage(capped.cap()));
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         throw ApiException(QStringLiteral("Network error during request: ") + reply.errorString());
     }
-    const QByteArray bytes = reply.readAll();
+    const QByteArray bytes = capped.takeBody();
+    if (capped.isOverCap()) throw ApiException(CappedReply::tooLargeMessage(capped.cap()));
     return ApiResponse{status.toInt(), ApiResponse::decodeBody(bytes, reply.rawHeader("Content-Type")), bytes};
 }
 
@@ -150,8 +161,11 @@ QCoro::Task<ApiResponse> ApiClient::transmit(Exchange exchange, ApiHeaders heade
     QNetworkRequest request(exchange.url);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(network_->sendCustomRequest(request, exchange.method, exchange.body));
-    if (!co_await finishWithin(reply.get(), timeLimit_, LimitEnds::atHead)) throw ApiException::timeout();
-    co_return responseOf(*reply);
+    CappedReply capped(reply.get(), answerCapOf(exchange.url));
+    if (!co_await finishWithin(reply.get(), timeLimit_, LimitEnds::atHead) && !capped.isOverCap()) {
+        throw ApiException::timeout();
+    }
+    co_return responseOf(*reply, capped);
 }
 
 QCoro::Task<ApiResponse> ApiClient::refreshAndRetry(Exchange exchange, std::optional<QString> tokenUsed) {
@@ -212,9 +226,12 @@ QCoro::Task<ApiResponse> ApiClient::uploadImage(QByteArray bytes) {
     multipart->append(logo);
 
     std::unique_ptr<QNetworkReply> reply(network_->post(request, multipart.get()));
+    CappedReply capped(reply.get(), CappedReply::kJsonBytes);
     // A hung upload would hold up every later sync pass, so the whole upload has a limit.
-    if (!co_await finishWithin(reply.get(), timeLimit_, LimitEnds::atEnd)) throw ApiException::timeout();
-    const ApiResponse response = responseOf(*reply);
+    if (!co_await finishWithin(reply.get(), timeLimit_, LimitEnds::atEnd) && !capped.isOverCap()) {
+        throw ApiException::timeout();
+    }
+    const ApiResponse response = responseOf(*reply, capped);
     if (response.isSuccess()) co_return response;
     throw ApiException(QStringLiteral("Logo upload failed with status code %1").arg(response.statusCode),
                        response.statusCode, response.body);

@@ -33,6 +33,10 @@ class ApiClient : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeLimit{20'000};
+    // The largest answer of a sync path ("/api/v4/sync/..."), of the bootstrap (the whole shop
+    // at once); any other answer gets 1 MB. A larger one is refused with a Turkish message.
+    static constexpr qint64 kSyncAnswerBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kBootstrapAnswerBytes = 256 * 1024 * 1024;
 
     using TokenRefresh = std::function<QCoro::Task<bool>()>;
     using SessionExpired = std::function<void(const QString& reason)>;

@@ -13,6 +13,7 @@
 #include "config/environment_config.h"
 #include "domain/repositories/base_repository.h"
 #include "infrastructure/network/gib_earsiv_payloads.h"
+#include "platform/capped_reply.h"
 #include "platform/tls_roots.h"
 #include "platform/uuid.h"
 
@@ -107,7 +108,15 @@ GibHeaders GibEArsivClient::headers() const {
 
 void GibEArsivClient::close() { network_->clearConnectionCache(); }
 
-QCoro::Task<GibEArsivClient::Reply> GibEArsivClient::post(QString path, GibFormFields fields) {
+namespace {
+
+AppError tooLarge(qint64 cap) {
+    return AppError(AppErrorCode::network, QStringLiteral("GİB portalı: ") + CappedReply::tooLargeMessage(cap));
+}
+
+}  // namespace
+
+QCoro::Task<GibEArsivClient::Reply> GibEArsivClient::post(QString path, GibFormFields fields, qint64 cap) {
     if (baseUrl_.isEmpty()) {
         throw UnsupportedError(QStringLiteral("GİB portal adresi tanımlı değil; e-Arşiv işlemleri kapalı."));
     }
@@ -119,6 +128,7 @@ QCoro::Task<GibEArsivClient::Reply> GibEArsivClient::post(QString path, GibFormF
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto upload = std::make_unique<OneShotBody>(body);
     std::unique_ptr<QNetworkReply> reply(network_->post(request, upload.get()));
+    CappedReply capped(reply.get(), cap);
     bool isTimedOut = false;
     QTimer limit;
     limit.setSingleShot(true);
@@ -128,6 +138,7 @@ QCoro::Task<GibEArsivClient::Reply> GibEArsivClient::post(QString path, GibFormF
     });
     if (timeLimit_.count() > 0 && !reply->isFinished()) limit.start(timeLimit_);
     co_await qCoro(reply.get()).waitForFinished();
+    if (capped.isOverCap()) throw tooLarge(cap);
     if (isTimedOut) {
         throw AppError(AppErrorCode::timeout,
                        QStringLiteral("GİB portalı %1 sn içinde yanıt vermedi.").arg(timeLimit_.count() / 1000.0));
@@ -136,7 +147,9 @@ QCoro::Task<GibEArsivClient::Reply> GibEArsivClient::post(QString path, GibFormF
     if (!status.isValid()) {
         throw AppError(AppErrorCode::network, QStringLiteral("GİB portalına ulaşılamadı: ") + reply->errorString());
     }
-    co_return Reply{status.toInt(), reply->readAll()};
+    QByteArray answer = capped.takeBody();
+    if (capped.isOverCap()) throw tooLarge(cap);
+    co_return Reply{status.toInt(), std::move(answer)};
 }
 
 QCoro::Task<QString> GibEArsivClient::login(QString userCode, QString password) {
@@ -186,6 +199,9 @@ QCoro::Task<QString> GibEArsivClient::loginAtPortal(QString userCode, QString pa
         throw GibAuthException(gib_earsiv::messagesText(answer).value_or(
             QStringLiteral("Giriş yapılamadı. Kullanıcı kodu veya şifre hatalı.")));
     }
+    if (token.size() > kTokenCharacters) {
+        throw GibAuthException(QStringLiteral("GİB portalının verdiği oturum anahtarı geçersiz (çok uzun); giriş yapılmadı."));
+    }
     token_ = token;
     tokenKey_ = key;
     tokenExpiry_ = clock_.now().plusMilliseconds(kTokenLifetimeSeconds * 1000);
@@ -207,7 +223,8 @@ QCoro::Task<GibEArsivClient::Reply> GibEArsivClient::sendCommand(QString command
         {QStringLiteral("token"), token},
         {QStringLiteral("jp"), jp},
     };
-    co_return co_await post(kDispatchPath, fields);
+    const qint64 cap = command == QLatin1String("EARSIV_PORTAL_FATURA_GOSTER") ? kInvoiceHtmlBytes : kAnswerBytes;
+    co_return co_await post(kDispatchPath, fields, cap);
 }
 
 QCoro::Task<Json> GibEArsivClient::runCommand(QString command, QString pageName, QString token, Json argument,

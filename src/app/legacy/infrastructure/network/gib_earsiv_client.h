@@ -39,6 +39,11 @@ class GibEArsivClient : public QObject {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeLimit{30'000};
     static constexpr std::int64_t kTokenLifetimeSeconds = 1500;
+    // The portal's answers are small JSON objects but for an invoice's HTML; a larger answer,
+    // or a login token longer than kTokenCharacters, is refused.
+    static constexpr qint64 kAnswerBytes = 1024 * 1024;
+    static constexpr qint64 kInvoiceHtmlBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype kTokenCharacters = 4096;
     // A token is not reused once fewer than this many seconds of it remain.
     static constexpr std::int64_t kTokenMarginSeconds = 120;
     static inline const QString kLoginPath = QStringLiteral("/earsiv-services/assos-login");
@@ -94,7 +99,7 @@ private:
         QByteArray body;
     };
     // Network failures and the time limit end it with an AppError (network, timeout).
-    QCoro::Task<Reply> post(QString path, GibFormFields fields);
+    QCoro::Task<Reply> post(QString path, GibFormFields fields, qint64 cap = kAnswerBytes);
     QCoro::Task<Reply> sendCommand(QString command, QString pageName, QString token, QString jp);
     // The common answer rules: status, a JSON object, no `error`. Gives the answer object.
     QCoro::Task<Json> runCommand(QString command, QString pageName, QString token, Json argument, QString statusText);

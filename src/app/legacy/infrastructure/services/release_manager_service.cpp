@@ -17,6 +17,7 @@
 
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/services/installer_verifier.h"
+#include "platform/capped_reply.h"
 #include "infrastructure/services/release_version.h"
 #include "platform/channel/method_channel.h"
 #include "platform/crypto.h"
@@ -274,11 +275,16 @@ QCoro::Task<UpdateInfo> ReleaseManagerService::checkForUpdates(std::optional<QSt
     const QNetworkRequest request =
         checkRequest(base, options_.releaseChannel, companyId, currentVersion, deviceIdentity, accessToken);
     std::unique_ptr<QNetworkReply> reply(network_->get(request));
-    if (!co_await finishWithin(reply.get(), options_.checkTimeLimit, false)) co_return UpdateInfo::failed(kConnectionFailed);
+    CappedReply capped(reply.get(), CappedReply::kJsonBytes);
+    const bool isInTime = co_await finishWithin(reply.get(), options_.checkTimeLimit, false);
+    if (capped.isOverCap()) co_return UpdateInfo::failed(CappedReply::tooLargeMessage(capped.cap()));
+    if (!isInTime) co_return UpdateInfo::failed(kConnectionFailed);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) co_return UpdateInfo::failed(kConnectionFailed);
     if (status.toInt() != 200) co_return UpdateInfo::failed(managerStatusFailure(status.toInt()));
-    co_return offerFrom(reply->readAll(), currentVersion);
+    const QByteArray body = capped.takeBody();
+    if (capped.isOverCap()) co_return UpdateInfo::failed(CappedReply::tooLargeMessage(capped.cap()));
+    co_return offerFrom(body, currentVersion);
 }
 
 QCoro::Task<QString> ReleaseManagerService::downloadUpdate(UpdateInfo offer, Progress progress) {

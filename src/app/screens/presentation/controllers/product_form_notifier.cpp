@@ -12,8 +12,8 @@
 #include "domain/utils/turkish_text.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/services/telemetry_service.h"
-#include "platform/documents/export_folder.h"
 #include "platform/errors.h"
+#include "platform/file_name_rule.h"
 #include "platform/uuid.h"
 #include "presentation/controllers/list_controller_support.h"
 
@@ -215,7 +215,7 @@ std::optional<QString> pickerAddLabel(const std::vector<QString>& pool, const QS
 
 QString productImageTarget(const QString& supportFolder, const QString& name, const QString& pickedPath) {
     // The name is outside text (a typed barcode, a pulled id): it names a file only once reduced.
-    const QString reduced = ExportFolder::reduceFileName(name);
+    const QString reduced = file_name_rule::reduce(name);
     if (reduced.isEmpty()) throw StateError(kImageFailure);
     const QString suffix = QFileInfo(pickedPath).suffix();
     const QString extension = suffix.isEmpty() ? QStringLiteral(".jpg") : QStringLiteral(".") + suffix;

@@ -12,6 +12,7 @@
 #include "config/environment_config.h"
 #include "config/theme/pos_color_palette.h"
 #include "domain/services/product_picture_id.h"
+#include "platform/capped_reply.h"
 #include "platform/tls_roots.h"
 
 namespace korvala {
@@ -119,9 +120,12 @@ QNetworkReply* fetch(const QUrl& url, QObject* context, std::function<void(const
     QNetworkRequest request(url);
     request.setTransferTimeout(15000);
     QNetworkReply* reply = pictureNetwork().get(request);
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
+    CappedReply capped(reply, kFetchedPictureBytes);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, capped, done = std::move(done)]() mutable {
         reply->deleteLater();
-        done(reply->error() == QNetworkReply::NoError ? QImage::fromData(reply->readAll()) : QImage());
+        const QByteArray bytes = capped.takeBody();
+        const bool isWhole = reply->error() == QNetworkReply::NoError && !capped.isOverCap();
+        done(isWhole ? QImage::fromData(bytes) : QImage());
     });
     return reply;
 }

@@ -58,8 +58,11 @@ void clearCache();
 QImage readNear(const QString& path, int side);
 // The middle square of `image` at `side` pixels; null for a null image.
 QImage coverSquare(const QImage& image, int side);
+// The largest picture fetched from an address, as the cloud's picture store allows.
+inline constexpr qint64 kFetchedPictureBytes = 10 * 1024 * 1024;
 // A data address is decoded at once; any other is fetched without credentials and `done`
-// runs with the picture (null on failure) unless `context` is gone. The reply, or none.
+// runs with the picture (null on failure or past kFetchedPictureBytes) unless `context` is
+// gone. The reply, or none.
 QNetworkReply* fetch(const QUrl& url, QObject* context, std::function<void(const QImage&)> done);
 // The rounded neutral square with an outlined picture icon of 45 % of `size`.
 void paintPlaceholder(QPainter& painter, const QRectF& area, double size, const QColor& fill, const QColor& icon);

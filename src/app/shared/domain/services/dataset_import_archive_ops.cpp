@@ -10,6 +10,7 @@
 
 #include "domain/services/dataset_import_native_ops.h"
 #include "platform/errors.h"
+#include "platform/file_name_rule.h"
 #include "platform/private_files.h"
 #include "platform/timestamp.h"
 #include "platform/zip_archive.h"
@@ -99,20 +100,9 @@ int DatasetImportArchiveOps::workbookScore(const QString& normalisedName) {
 }
 
 std::optional<QString> DatasetImportArchiveOps::cardFileName(const QString& pictureName) {
-    QString safe;
-    for (const QChar c : pictureName) {
-        const bool isAsciiLetterOrDigit = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-        if (isAsciiLetterOrDigit || c == u'-' || c == u'_' || c == u'.') safe.append(c);
-    }
-    while (safe.startsWith(u'.')) safe.remove(0, 1);
-    if (safe.isEmpty()) return std::nullopt;
-    // Windows opens the device, not a file, for these names whatever follows the first dot.
-    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL")};
-    const QString stem = safe.section(u'.', 0, 0).toUpper();
-    const bool isNumberedDevice = stem.size() == 4 && (stem.startsWith(QStringLiteral("COM")) || stem.startsWith(QStringLiteral("LPT"))) &&
-                                  stem.at(3) >= u'0' && stem.at(3) <= u'9';
-    if (devices.contains(stem) || isNumberedDevice) return std::nullopt;
-    return safe + QStringLiteral(".jpg");
+    const QString reduced = file_name_rule::reduce(pictureName);
+    if (reduced.isEmpty()) return std::nullopt;
+    return reduced + QStringLiteral(".jpg");
 }
 
 QByteArray DatasetImportArchiveOps::excelOnlyArchive(const QByteArray& workbook) {

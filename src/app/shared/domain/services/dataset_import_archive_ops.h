@@ -65,8 +65,8 @@ public:
 
     // Lower first: top-level workbooks whose name speaks of the catalogue or products win.
     static int workbookScore(const QString& normalisedName);
-    // The card's file name for a picture name, reduced to what is safe in a folder; none when
-    // nothing is left or it is a device name of Windows.
+    // The card's file name for a picture name, by the shared file-name rule with ".jpg"; none
+    // when nothing is left.
     static std::optional<QString> cardFileName(const QString& pictureName);
 };
 

@@ -1,18 +1,14 @@
 #include "infrastructure/services/product_image_peer_service.h"
 
-#include <QAbstractHttpServer>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QRegularExpression>
@@ -65,11 +61,15 @@ QByteArray signedText(const QByteArray& method, const QString& path, std::int64_
     return method + '\n' + path.toUtf8() + '\n' + QByteArray::number(seconds);
 }
 
+bool isUniqueLocal(const QHostAddress& address) {
+    return address.protocol() == QAbstractSocket::IPv6Protocol && (address.toIPv6Address()[0] & 0xFE) == 0xFC;
+}
+
 }  // namespace
 
 bool isShopAddress(const QHostAddress& address) {
     const std::optional<quint32> value = ipv4Of(address);
-    if (!value) return false;
+    if (!value) return isUniqueLocal(address);
     return inRange(*value, 0x0A000000, 8) || inRange(*value, 0xAC100000, 12) || inRange(*value, 0xC0A80000, 16) ||
            inRange(*value, 0xA9FE0000, 16) || inRange(*value, 0x7F000000, 8);
 }
@@ -78,6 +78,28 @@ bool isAnnouncingAddress(const QHostAddress& address) {
     const std::optional<quint32> value = ipv4Of(address);
     return value && !inRange(*value, 0x7F000000, 8) && isShopAddress(address);
 }
+
+bool isListeningAddress(const QHostAddress& address) {
+    return ipv4Of(address) ? isAnnouncingAddress(address) : isUniqueLocal(address);
+}
+
+QList<QHostAddress> shopInterfaceAddresses() {
+    QList<QHostAddress> addresses;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack)) {
+            continue;
+        }
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            const QHostAddress address = entry.ip();
+            if (isListeningAddress(address) && !addresses.contains(address)) addresses.append(address);
+        }
+    }
+    return addresses;
+}
+
+QList<QHostAddress> ownAddresses() { return QNetworkInterface::allAddresses(); }
 
 QByteArray signRequest(const QByteArray& secret, const QByteArray& method, const QString& path, std::int64_t seconds) {
     return QByteArray::number(seconds) + '.' + crypto::hmacSha256Hex(secret, signedText(method, path, seconds)).toLatin1();
@@ -98,7 +120,8 @@ bool SignatureCheck::accept(const QByteArray& secret, const QByteArray& method, 
 }
 
 std::optional<QHostAddress> admittedSender(const QByteArray& payload, const QHostAddress& sender, const QString& scopeHash,
-                                           quint16 port, const std::function<bool(const QHostAddress&)>& senders) {
+                                           quint16 port, const std::function<bool(const QHostAddress&)>& senders,
+                                           const QList<QHostAddress>& own) {
     if (!senders || !senders(sender)) return std::nullopt;
     const QString text = QString::fromUtf8(payload);
     // Malformed bytes decode to replacement characters: such a datagram is no announcement.
@@ -115,7 +138,10 @@ std::optional<QHostAddress> admittedSender(const QByteArray& payload, const QHos
         return std::nullopt;
     const std::optional<quint32> value = ipv4Of(sender);
     if (!value) return std::nullopt;
-    return QHostAddress(*value);
+    const QHostAddress address(*value);
+    const bool isOwn = std::any_of(own.cbegin(), own.cend(), [&](const QHostAddress& mine) { return mine.isEqual(address); });
+    if (isOwn) return std::nullopt;
+    return address;
 }
 
 void PeerSet::expire(Timestamp now) {
@@ -241,39 +267,6 @@ void setTimeToLiveOne(QUdpSocket& socket) {
 
 }  // namespace
 
-// Hands every request to the service; a failure while answering never leaves the handler.
-class ProductImagePeerService::HttpServer final : public QAbstractHttpServer {
-public:
-    explicit HttpServer(ProductImagePeerService& service) : service_(service) {}
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        bool hasBegun = false;
-        try {
-            service_.serve(request, responder, hasBegun);
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "[ProductImages] answering failed:" << error.what();
-            if (hasBegun) {
-                socket->abort();
-            } else {
-                responder.write(QHttpServerResponder::StatusCode::InternalServerError);
-            }
-        } catch (...) {
-            if (hasBegun) {
-                socket->abort();
-            } else {
-                responder.write(QHttpServerResponder::StatusCode::InternalServerError);
-            }
-        }
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
-
-private:
-    ProductImagePeerService& service_;
-};
-
 struct ProductImagePeerService::Exchange {
     bool isAnswered = false;  // a whole answer within the cap and the time limit
     int status = 0;
@@ -293,7 +286,13 @@ std::optional<QString> ProductImagePeerService::imageIdFromUri(const QString& te
     return product_picture_id::idOfDeviceImageUri(text);
 }
 
-quint16 ProductImagePeerService::httpPort() const { return listener_ ? listener_->serverPort() : 0; }
+quint16 ProductImagePeerService::httpPort() const { return front_ && !front_->addresses().isEmpty() ? front_->port() : 0; }
+
+QList<QHostAddress> ProductImagePeerService::listeningAddresses() const {
+    return front_ ? front_->addresses() : QList<QHostAddress>();
+}
+
+int ProductImagePeerService::openConnections() const { return front_ ? front_->openConnections() : 0; }
 
 QNetworkAccessManager& ProductImagePeerService::client() {
     if (!client_) client_ = new QNetworkAccessManager(this);
@@ -362,16 +361,21 @@ QCoro::Task<> ProductImagePeerService::start(QString companyScope) {
     announce();
 }
 
-void ProductImagePeerService::bindSockets() {
-    if (!listener_) {
-        auto listener = std::make_unique<QTcpServer>();
-        if (!listener->listen(options_.bindAddress, options_.httpPort)) {
-            throw StateError(QStringLiteral("Görsel paylaşım hizmeti açılamadı: ") + listener->errorString());
-        }
-        http_ = std::make_unique<HttpServer>(*this);
-        http_->bind(listener.get());
-        listener_ = std::move(listener);
+void ProductImagePeerService::refreshAddresses() {
+    if (!front_) {
+        front_ = std::make_unique<peer_http::RequestFront>(
+            options_.limits.serving, [this](const peer_http::RequestHead& head) { return serve(head); });
     }
+    own_ = options_.ownAddresses ? options_.ownAddresses() : QList<QHostAddress>();
+    const QList<QHostAddress> addresses = options_.listenAddresses ? options_.listenAddresses() : QList<QHostAddress>();
+    const QStringList failures = front_->listenOn(addresses, options_.httpPort);
+    if (!failures.isEmpty()) {
+        throw StateError(QStringLiteral("Görsel paylaşım hizmeti açılamadı: ") + failures.join(QStringLiteral("; ")));
+    }
+}
+
+void ProductImagePeerService::bindSockets() {
+    refreshAddresses();
     if (!udp_) {
         auto socket = std::make_unique<QUdpSocket>();
         if (!socket->bind(options_.bindAddress, options_.discoveryPort, QAbstractSocket::ShareAddress)) {
@@ -381,7 +385,14 @@ void ProductImagePeerService::bindSockets() {
         connect(socket.get(), &QUdpSocket::readyRead, this, &ProductImagePeerService::readDatagrams);
         udp_ = std::move(socket);
         announceTimer_ = std::make_unique<QTimer>();
-        connect(announceTimer_.get(), &QTimer::timeout, this, &ProductImagePeerService::announce);
+        connect(announceTimer_.get(), &QTimer::timeout, this, [this] {
+            try {
+                refreshAddresses();
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "[ProductImages]" << error.what();
+            }
+            announce();
+        });
         announceTimer_->start(options_.limits.announceInterval);
     }
 }
@@ -400,24 +411,19 @@ void ProductImagePeerService::readDatagrams() {
         if (read < 0 || !scopeHash_ || !secret_) continue;
         payload.truncate(read);
         if (const auto admitted = product_image_peers::admittedSender(payload, sender, *scopeHash_, options_.peerHttpPort,
-                                                                      options_.announcers)) {
+                                                                      options_.announcers, own_)) {
             peers_.note(*admitted, options_.clock->now());
         }
     }
 }
 
-void ProductImagePeerService::serve(const QHttpServerRequest& request, QHttpServerResponder& responder, bool& hasBegun) {
-    using Status = QHttpServerResponder::StatusCode;
-    const QString path = request.url().path(QUrl::FullyEncoded);
+peer_http::Answer ProductImagePeerService::serve(const peer_http::RequestHead& head) {
+    const QString path = QUrl::fromEncoded(head.target).path(QUrl::FullyEncoded);
     const QStringList segments = path.split(u'/');
-    const bool isOurs = request.method() == QHttpServerRequest::Method::Get && secret_ &&
-                        product_image_peers::isShopAddress(request.remoteAddress()) && segments.size() == 3 &&
-                        segments[0].isEmpty() && segments[1] == QLatin1String("product-images") &&
-                        signatures_.accept(*secret_, "GET", path, request.value(kPeerTokenHeader), request.remoteAddress());
-    if (!isOurs || !folder_) {
-        responder.write(Status::NotFound);
-        return;
-    }
+    const bool isOurs = head.method == "GET" && secret_ && product_image_peers::isShopAddress(head.sender) &&
+                        segments.size() == 3 && segments[0].isEmpty() && segments[1] == QLatin1String("product-images") &&
+                        signatures_.accept(*secret_, "GET", path, head.header(kPeerTokenHeader), head.sender);
+    if (!isOurs || !folder_) return peer_http::Answer{404, {}, {}, {}};
     const QString name = QUrl::fromPercentEncoding(segments[2].toUtf8()).toLower();
     if (name == QLatin1String("manifest")) {
         Json images = Json::array();
@@ -425,23 +431,13 @@ void ProductImagePeerService::serve(const QHttpServerRequest& request, QHttpServ
             const QString id = entry.fileName().toLower();
             if (product_picture_id::isValid(id)) images.push_back(toStd(id));
         }
-        responder.write(dumpJsonBytes(Json{{"images", images}}), "application/json; charset=utf-8");
-        return;
+        return peer_http::Answer{200, "application/json; charset=utf-8", dumpJsonBytes(Json{{"images", images}}), {}};
     }
-    if (!product_picture_id::isValid(name)) {
-        responder.write(Status::BadRequest);
-        return;
-    }
-    auto* file = new QFile(QDir(*folder_).filePath(name));
-    if (!file->exists() || !file->open(QIODevice::ReadOnly)) {
-        delete file;
-        responder.write(Status::NotFound);
-        return;
-    }
-    const QByteArray type = "image/" + product_picture_id::mimeSubtype(name).toLatin1();
-    hasBegun = true;
-    // The responder owns the file and streams it.
-    responder.write(file, type);
+    if (!product_picture_id::isValid(name)) return peer_http::Answer{400, {}, {}, {}};
+    const QString file = QDir(*folder_).filePath(name);
+    if (!QFileInfo(file).isFile()) return peer_http::Answer{404, {}, {}, {}};
+    // Streamed by the front, never read whole.
+    return peer_http::Answer{200, "image/" + product_picture_id::mimeSubtype(name).toLatin1(), {}, file};
 }
 
 QNetworkRequest ProductImagePeerService::peerRequest(const QHostAddress& peer, const QString& path) const {

@@ -13,14 +13,12 @@
 #include <memory>
 #include <optional>
 
+#include "infrastructure/services/picture_request_front.h"
 #include "infrastructure/sync_v4/product_image_sync.h"
 #include "platform/timestamp.h"
 
-class QHttpServerRequest;
-class QHttpServerResponder;
 class QNetworkAccessManager;
 class QNetworkRequest;
-class QTcpServer;
 class QTimer;
 class QUdpSocket;
 
@@ -33,10 +31,17 @@ class SharedPreferences;
 namespace product_image_peers {
 
 // Who may talk to the picture service and announce itself: the private ranges (10/8,
-// 172.16/12, 192.168/16, 169.254/16) and loopback.
+// 172.16/12, 192.168/16, 169.254/16), unique-local IPv6 (fc00::/7) and loopback.
 bool isShopAddress(const QHostAddress& address);
 // The production rule for announcements: shop addresses less loopback.
 bool isAnnouncingAddress(const QHostAddress& address);
+// Where the picture service may listen: the shop's networks, IPv4 or unique-local IPv6, never
+// loopback nor a routable address.
+bool isListeningAddress(const QHostAddress& address);
+// This computer's addresses on its up interfaces that pass isListeningAddress.
+QList<QHostAddress> shopInterfaceAddresses();
+// Every address of every interface of this computer.
+QList<QHostAddress> ownAddresses();
 
 // "<unix seconds>.<hex HMAC-SHA-256>" of the method, the path as sent and the seconds.
 QByteArray signRequest(const QByteArray& secret, const QByteArray& method, const QString& path, std::int64_t seconds);
@@ -58,9 +63,11 @@ private:
 };
 
 // The sender an announcement admits: a JSON object of the shop's kind, scope hash and port
-// (a number), from an address `senders` accepts; none for anything else.
+// (a number), from an address `senders` accepts and not one of `own` (this computer hears its
+// own broadcasts); none for anything else.
 std::optional<QHostAddress> admittedSender(const QByteArray& payload, const QHostAddress& sender, const QString& scopeHash,
-                                           quint16 port, const std::function<bool(const QHostAddress&)>& senders);
+                                           quint16 port, const std::function<bool(const QHostAddress&)>& senders,
+                                           const QList<QHostAddress>& own = {});
 
 // The shop's other computers, first heard first; at most 16, each dropped five minutes after
 // its last announcement.
@@ -101,6 +108,7 @@ public:
         QStringLiteral("Yerel ağda ürün görseli paylaşımı kapalı: paylaşım anahtarı alınamadı.");
 
     using AddressRule = std::function<bool(const QHostAddress&)>;
+    using AddressList = std::function<QList<QHostAddress>()>;
 
     struct Limits {
         std::chrono::milliseconds manifest{5000};
@@ -113,6 +121,8 @@ public:
         qint64 manifestBytes = 2 * 1024 * 1024;
         qint64 pictureBytes = 8 * 1024 * 1024;
         qint64 cloudBytes = 10 * 1024 * 1024;
+        // What one connection to the picture service may send and take (see RequestFront).
+        peer_http::RequestFront::Limits serving;
     };
 
     struct Options {
@@ -122,6 +132,11 @@ public:
         std::shared_ptr<SecureTokenStorage> secrets;
         // Holds "product_images"; unset: the application-support folder.
         std::optional<QString> supportDirectory;
+        // The picture service listens on these, read again every announcement interval.
+        AddressList listenAddresses = product_image_peers::shopInterfaceAddresses;
+        // Never peers; read with the listening addresses.
+        AddressList ownAddresses = product_image_peers::ownAddresses;
+        // Where announcements are heard.
         QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
         quint16 httpPort = kHttpPort;
         // The port the other computers serve on and announce (the same everywhere but in tests).
@@ -164,13 +179,18 @@ public:
     QList<QHostAddress> peers() { return peers_.current(options_.clock->now()); }
     quint16 httpPort() const;
     int uploadsInFlight() const { return static_cast<int>(uploading_.size()); }
+    // The addresses the picture service listens on now.
+    QList<QHostAddress> listeningAddresses() const;
+    int openConnections() const;
     // Sends this computer's announcement now (also every 20 s once started).
     void announce();
+    // Reads the interfaces again: the service moves to the addresses now listed (also every
+    // announcement interval once started). Throws StateError when an address cannot be bound.
+    void refreshAddresses();
 
 private:
-    class HttpServer;
     struct Exchange;
-    void serve(const QHttpServerRequest& request, QHttpServerResponder& responder, bool& hasBegun);
+    peer_http::Answer serve(const peer_http::RequestHead& head);
     void readDatagrams();
     QCoro::Task<std::optional<QString>> lanSecret(QString company);
     QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray verb, QByteArray body, qint64 cap,
@@ -183,8 +203,8 @@ private:
     QStringList pending() const;
 
     Options options_;
-    std::unique_ptr<HttpServer> http_;
-    std::unique_ptr<QTcpServer> listener_;
+    std::unique_ptr<peer_http::RequestFront> front_;
+    QList<QHostAddress> own_;
     std::unique_ptr<QUdpSocket> udp_;
     std::unique_ptr<QTimer> announceTimer_;
     std::optional<QString> scopeHash_;

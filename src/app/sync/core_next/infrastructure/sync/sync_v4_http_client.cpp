@@ -1,4 +1,5 @@
 #include "core_next/infrastructure/sync/sync_v4_http_client.h"
+#include "platform/capped_reply.h"
 #include "platform/tls_roots.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -12,6 +13,10 @@
 namespace korvala::core_next {
 
 namespace {
+
+// A page carries up to kPullLimit whole records, the bootstrap the whole shop.
+constexpr qint64 kPageBytes = 32 * 1024 * 1024;
+constexpr qint64 kBootstrapBytes = 256 * 1024 * 1024;
 
 const QString kTimeoutMessage = QStringLiteral("Sunucu bağlantısı zaman aşımına uğradı.");
 
@@ -148,6 +153,8 @@ QCoro::Task<Json> SyncV4HttpClient::exchange(const Request& request) {
     if (!network_) throw StateError(QStringLiteral("sync_client_closed"));
     std::unique_ptr<QNetworkReply> reply(request.method == "GET" ? network_->get(wire)
                                                                   : network_->post(wire, request.body));
+    const bool isBootstrap = request.pathAndQuery.startsWith(QLatin1String("/bootstrap"));
+    CappedReply capped(reply.get(), isBootstrap ? kBootstrapBytes : kPageBytes);
     bool isTimedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
@@ -158,12 +165,15 @@ QCoro::Task<Json> SyncV4HttpClient::exchange(const Request& request) {
     timer.start(timeout_);
     co_await qCoro(reply.get()).waitForFinished();
     timer.stop();
+    if (capped.isOverCap()) throw SyncNetworkException(CappedReply::tooLargeMessage(capped.cap()), std::nullopt);
     if (isTimedOut) throw SyncTimeoutException(kTimeoutMessage, std::nullopt);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         throw SyncNetworkException(QStringLiteral("Ağ bağlantı hatası: ") + reply->errorString(), std::nullopt);
     }
-    co_return readAnswer(status.toInt(), reply->readAll());
+    const QByteArray body = capped.takeBody();
+    if (capped.isOverCap()) throw SyncNetworkException(CappedReply::tooLargeMessage(capped.cap()), std::nullopt);
+    co_return readAnswer(status.toInt(), body);
 }
 
 }  // namespace korvala::core_next
