@@ -203,6 +203,37 @@ TEST_P(CatalogueStrategyTest, ACatalogueImportedAgainUnchangedSendsNothingOnTheC
     if (isCore()) EXPECT_EQ(outboxTotal(), 1);
 }
 
+TEST_P(CatalogueStrategyTest, ARowWithAPriceOrStockNoProductMayCarryIsLeftOutWithItsLineAndReason) {
+    const std::vector<std::tuple<QString, QString, const char*>> faults{
+        // price, stock, the summary's line (the header is line 1, the good row line 2)
+        {"-5", "1", "Satır 3: fiyat negatif olamaz"},
+        {"1e400", "1", "Satır 4: fiyat geçerli bir sayı değil"},
+        {"100000000000000000000", "1", "Satır 5: fiyat izin verilen sınırı aşıyor"},
+        {"NaN", "1", "Satır 6: fiyat geçerli bir sayı değil"},
+        {"5", "1e308", "Satır 7: stok izin verilen sınırı aşıyor"},
+        {"5", "9e18", "Satır 8: stok izin verilen sınırı aşıyor"},
+        {"5", "inf", "Satır 9: stok geçerli bir sayı değil"},
+    };
+    std::vector<QStringList> rows{row(QStringLiteral("8690001"), QStringLiteral("Çay"), QStringLiteral("12,50"), QStringLiteral("3"))};
+    std::vector<QString> expected;
+    for (const auto& [price, stock, line] : faults) {
+        rows.push_back(row(QString::number(8690001 + rows.size()), QStringLiteral("Bozuk"), price, stock));
+        expected.push_back(QString::fromUtf8(line));
+    }
+    // Empty cells are no fault: they take their defaults.
+    rows.push_back(row(QStringLiteral("8690100"), QStringLiteral("Boş"), QString(), QString()));
+
+    const DatasetImportExecutor::Result result = importRows(rows);
+    EXPECT_EQ(result.skippedRows, expected);
+    EXPECT_EQ(result.value(QStringLiteral("error"), -1), static_cast<int>(faults.size()));
+    EXPECT_EQ(result.value(QStringLiteral("success"), -1), 2);
+    EXPECT_EQ(productCount(), 2);
+    EXPECT_EQ(stored(QStringLiteral("8690001"))->priceCents, 1250);
+    EXPECT_EQ(stored(QStringLiteral("8690100"))->priceCents, 0);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("8690100"))->stock, 0);
+    EXPECT_EQ(outboxTotal(), 2);
+}
+
 TEST_P(CatalogueStrategyTest, APictureLinkIsKeptOnlyWhenItIsAWebAddress) {
     const std::vector<std::pair<QString, std::optional<QString>>> links{
         {QStringLiteral(" https://cdn.example/a.jpg "), QStringLiteral("https://cdn.example/a.jpg")},
