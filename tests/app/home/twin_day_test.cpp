@@ -73,12 +73,13 @@ protected:
         container().read(customerRepositoryProvider)->create(customer(id, name, QStringLiteral("05321234567")));
     }
     // Pieces or grams; kuruş.
-    void sell(const QString& customerId, std::vector<SaleCartLine> lines, const QString& method, std::int64_t paidCents) {
+    void sell(const QString& customerId, std::vector<SaleCartLine> lines, const QString& method, std::int64_t paidCents,
+              std::optional<Json> split = std::nullopt) {
         SaleCart cart;
         cart.customerId = customerId;
         cart.lines = std::move(lines);
         cart.idempotencyKey = QStringLiteral("day-%1").arg(++sales_);
-        recorder().record(cart, {method, MoneyCents(paidCents), std::nullopt},
+        recorder().record(cart, {method, MoneyCents(paidCents), split},
                           {QStringLiteral("user-1"), QStringLiteral("Ayşe Kasa"), QStringLiteral("manager")});
     }
     void collect(const QString& customerId, double lira) {
@@ -105,6 +106,19 @@ protected:
         sell({}, {{tea.productId, tea.productName, 1, tea.unitPrice, false}, nuts}, QStringLiteral("card"), 16250);
         sell(QStringLiteral("c-ayse"), {{tea.productId, tea.productName, 4, tea.unitPrice, false}}, QStringLiteral("debt"), 0);
         collect(QStringLiteral("c-ayse"), 20);
+        // Split as the counter sends it: 10.00 in cash, 15.00 by card.
+        Json parts = Json::object();
+        parts["cash_tendered"] = 10.0;
+        parts["cash_applied"] = 10.0;
+        parts["card"] = 15.0;
+        parts["debt"] = 0.0;
+        parts["change"] = 0.0;
+        Json split = Json::object();
+        split["payment_breakdown"] = parts;
+        sell({}, {tea}, QStringLiteral("karma"), 2500, split);
+        EndOfDayRepository& drawer = *container().read(endOfDayRepositoryProvider);
+        drawer.addCashExpense(QStringLiteral("Kira"), SystemClock::instance().now(), QStringLiteral("Dükkan kirası"),
+                              MoneyCents(150000), QStringLiteral("expense-rent"));
 
         IHazelnutRepository& hazelnuts = *container().read(hazelnutRepositoryProvider);
         WarehouseEntity silo;
@@ -124,6 +138,22 @@ protected:
         intake.rendiment = 50;
         intake.createdAt = intake.updatedAt = SystemClock::instance().now();
         hazelnuts.addEscrowWithAdvanceSettlement(intake, false, std::nullopt);
+        // A harvest advance in cash, paid back by the nuts of his next delivery.
+        HazelnutAdvanceRequest advance;
+        advance.advanceType = HazelnutAdvanceType::freeTl;
+        advance.amount = MoneyCents(100000);
+        advance.customerId = QStringLiteral("c-huseyin");
+        advance.customerName = QStringLiteral("Hüseyin Çelik");
+        advance.season = QStringLiteral("2025");
+        advance.operationKey = QStringLiteral("advance-1");
+        hazelnuts.recordAdvancePayment(advance);
+        CustomerHazelnutEscrowEntity second = intake;
+        second.id = QStringLiteral("e-2");
+        second.grossKg = 105;
+        second.tareKg = 5;
+        second.netKg = 100;
+        second.remainingKg = 100;
+        hazelnuts.addEscrowWithAdvanceSettlement(second, true, 100.0);
         EscrowPriceCutRequest cut;
         cut.escrowId = intake.id;
         cut.customerName = QStringLiteral("Hüseyin Çelik");
@@ -149,6 +179,9 @@ protected:
         purchase.settlementType = QStringLiteral("CASH_PAID");
         purchase.operationKey = QStringLiteral("purchase-1");
         hazelnuts.recordDirectPurchase(purchase);
+
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        drawer.saveCashCount(MoneyCents(0), today, MoneyCents(0), MoneyCents(0));
     }
 
     // Every figure a screen of the day shows, by name.
@@ -183,6 +216,7 @@ protected:
             expenses << QStringLiteral("%1 %2").arg(item.category).arg(item.amount.value());
         }
         out[QStringLiteral("day: gider kalemleri")] = expenses.join(QStringLiteral(" | "));
+        out[QStringLiteral("day: sayılan nakit")] = day.cashFlow.actualCash ? kurus(*day.cashFlow.actualCash) : QStringLiteral("-");
         ICustomerRepository& customers = *container().read(customerRepositoryProvider);
         IFinancialTransactionRepository& ledger = *container().read(financialTransactionRepositoryProvider);
         for (const QString& id : {QStringLiteral("c-ayse"), QStringLiteral("c-huseyin")}) {
@@ -221,33 +255,37 @@ protected:
 
 // What the day shows on a legacy shop; the core shop must show the same.
 const std::map<QString, QString> kTheDay{
-    {"home: BUGÜNKÜ CİRO", "23750"},  // 25.00 + 162.50 + 50.00
-    {"home: fiş sayısı", "3"},
-    {"home: KASA GİRİŞİ / TAHSİLAT", "20750"},  // 25.00 + 162.50 + the 20.00 collection
+    {"home: BUGÜNKÜ CİRO", "26250"},  // 25.00 + 162.50 + 50.00 + 25.00
+    {"home: fiş sayısı", "4"},
+    {"home: KASA GİRİŞİ / TAHSİLAT", "23250"},  // the paid sales and the 20.00 collection, no nut payments
     {"home: TOPLAM PİYASA ALACAĞI", "3000"},
     {"balance: c-ayse", "-30.00"},
-    {"balance: c-huseyin", "10000.00"},
+    {"balance: c-huseyin", "10000.00"},  // 1000 advanced, paid back with 10 kg, 100 kg bought on account
     {"ledger: c-ayse", "Vadeli Satış 50.00 | Tahsilat 20.00"},
-    {"ledger: c-huseyin", "Fındık Fiyat Kesimi (Cariye Alacak) - 100.0 kg (50.0 Randıman) 10000.00"},
-    {"stock: 8690001", "43"},
+    {"ledger: c-huseyin",
+     "Hasat Avansı (Serbest TL) 1000.00 | Fındık Fiyat Kesimi (Avans Düşümü) - 10.0 kg (50.0 Randıman) 1000.00 | "
+     "Fındık Fiyat Kesimi (Cariye Alacak) - 100.0 kg (50.0 Randıman) 10000.00"},
+    {"stock: 8690001", "41"},
     {"stock: 2700001", "19.5"},
-    {"escrow: c-huseyin", "200"},
-    {"warehouse: w-silo", "220 kg 50 R"},  // 300 in, 50 sold, 30 moved on
+    {"escrow: c-huseyin", "290"},  // 300 - 100 bought, and 100 - 10 that paid the advance
+    {"warehouse: w-silo", "320 kg 50 R"},  // 400 in, 50 sold, 30 moved on
     {"warehouse: w-depot", "80 kg 50 R"},  // 30 moved in, 50 bought
-    {"day: brüt satış", "23750"},
+    {"day: brüt satış", "26250"},
     {"day: indirim", "0"},
-    {"day: ödeme türleri", "Nakit Satış 1 2500 | Kredi Kartı 1 16250 | Vadeli (Açık Hesap) 1 5000"},
-    {"day: fiş satırları", "3"},
-    {"day: nakit satış", "2500"},
-    {"day: kart satış", "16250"},
+    // The split sale's parts count with cash and card; its own line is for information.
+    {"day: ödeme türleri", "Nakit Satış 1 3500 | Kredi Kartı 1 17750 | Vadeli (Açık Hesap) 1 5000 | Karma Satışlar (Bilgi) 1 2500"},
+    {"day: fiş satırları", "4"},
+    {"day: nakit satış", "3500"},
+    {"day: kart satış", "17750"},
     {"day: cari tahsilat nakit", "2000"},
-    {"day: giderler", "500000"},  // 50 kg of nuts bought for cash
-    {"day: beklenen nakit", "-495500"},  // 25.00 + 20.00 in, 5000.00 out, no opening count
-    {"day: POS toplamı", "16250"},
+    {"day: giderler", "750000"},  // 50 kg of nuts and the advance paid in cash, the rent
+    {"day: beklenen nakit", "-744500"},  // 35.00 + 20.00 in, 7500.00 out, no opening count
+    {"day: POS toplamı", "17750"},
     {"day: yeni borç", "5000"},
     {"day: bugün tahsil", "2000"},
     {"day: toplam alacak", "3000"},
-    {"day: gider kalemleri", "Fındık Alımı 500000"},
+    {"day: gider kalemleri", "Fındık Alımı 500000 | Fındık Avansı 100000 | Kira 150000"},  // newest first
+    {"day: sayılan nakit", "0"},
 };
 
 TEST_P(TwinDayTest, TheSameDayShowsTheSameFiguresOnBothEngines) {
