@@ -18,7 +18,9 @@
 #include "providers/dashboard_providers.h"
 #include "providers/end_of_day_providers.h"
 #include "providers/hazelnut_providers.h"
+#include "domain/repositories/i_report_repository.h"
 #include "providers/ledger_repository_providers.h"
+#include "providers/report_providers.h"
 #include "providers/sales_providers.h"
 #include "support/list_container_fixture.h"
 
@@ -63,6 +65,8 @@ protected:
         product.name = name;
         product.price = price;
         product.quantity = stock;
+        product.category = isWeighed ? QStringLiteral("Kuruyemiş") : QStringLiteral("İçecek");
+        product.vat = isWeighed ? 10 : 20;
         if (isWeighed) {
             product.unit = QStringLiteral("kg");
             product.saleType = QStringLiteral("weighed");
@@ -217,6 +221,49 @@ protected:
         }
         out[QStringLiteral("day: gider kalemleri")] = expenses.join(QStringLiteral(" | "));
         out[QStringLiteral("day: sayılan nakit")] = day.cashFlow.actualCash ? kurus(*day.cashFlow.actualCash) : QStringLiteral("-");
+        IReportRepository& reports = *container().read(reportRepositoryProvider);
+        const DateRange range = DateRange::today(SystemClock::instance());
+        const ReportSummary summary = reports.getSummary(range);
+        out[QStringLiteral("report: özet")] = QStringLiteral("ciro %1, satış %2, borç %3, tahsilat %4 (nakit %5, kart %6), sepet %7, yeni müşteri %8")
+                                                  .arg(summary.totalRevenue.value())
+                                                  .arg(summary.totalSales)
+                                                  .arg(summary.totalDebt.value())
+                                                  .arg(summary.totalCollected.value())
+                                                  .arg(summary.cashCollected.value())
+                                                  .arg(summary.cardCollected.value())
+                                                  .arg(summary.averageBasket.value())
+                                                  .arg(summary.newCustomers);
+        QStringList days;
+        for (const DailyRevenue& line : reports.getDailyRevenue(range)) {
+            days << QStringLiteral("%1 %2 borç %3").arg(line.totalAmount.value()).arg(line.count).arg(line.debt.value());
+        }
+        out[QStringLiteral("report: günlük ciro")] = days.join(QStringLiteral(" | "));
+        QStringList aging;
+        for (const DebtAgingRow& row : reports.getDebtAging()) {
+            aging << QStringLiteral("%1 %2/%3/%4/%5")
+                         .arg(row.customerName)
+                         .arg(row.days0to30.value())
+                         .arg(row.days31to60.value())
+                         .arg(row.days61to90.value())
+                         .arg(row.over90Days.value());
+        }
+        out[QStringLiteral("report: borç yaşlandırma")] = aging.join(QStringLiteral(" | "));
+        QStringList categories;
+        for (const CategoryRevenue& row : reports.getCategoryRevenue(range)) {
+            categories << QStringLiteral("%1 %2 %3 %4%").arg(row.categoryName).arg(row.totalAmount.value()).arg(row.count).arg(row.sharePercent, 0, 'f', 1);
+        }
+        out[QStringLiteral("report: kategoriler")] = categories.join(QStringLiteral(" | "));
+        QStringList top;
+        for (const ProductPerformance& row : reports.getTopProducts(range, 10)) {
+            top << QStringLiteral("%1 %2 %3 %4").arg(row.productName).arg(row.quantitySold).arg(row.revenue.value()).arg(row.averagePrice.value());
+        }
+        out[QStringLiteral("report: en çok satanlar")] = top.join(QStringLiteral(" | "));
+        QStringList vat;
+        for (const VatBreakdownRow& row : reports.getVatBreakdown(range)) {
+            vat << QStringLiteral("%%1 %2 %3").arg(row.vatRate).arg(row.taxableAmount.value()).arg(row.vatAmount.value());
+        }
+        out[QStringLiteral("report: KDV")] = vat.join(QStringLiteral(" | "));
+
         ICustomerRepository& customers = *container().read(customerRepositoryProvider);
         IFinancialTransactionRepository& ledger = *container().read(financialTransactionRepositoryProvider);
         for (const QString& id : {QStringLiteral("c-ayse"), QStringLiteral("c-huseyin")}) {
@@ -286,6 +333,13 @@ const std::map<QString, QString> kTheDay{
     {"day: toplam alacak", "3000"},
     {"day: gider kalemleri", "Fındık Alımı 500000 | Fındık Avansı 100000 | Kira 150000"},  // newest first
     {"day: sayılan nakit", "0"},
+    // The period's takings are the sales' paid parts; the home adds the account collections.
+    {"report: özet", "ciro 26250, satış 4, borç 5000, tahsilat 21250 (nakit 3500, kart 17750), sepet 6563, yeni müşteri 2"},
+    {"report: günlük ciro", "26250 4 borç 5000"},
+    {"report: borç yaşlandırma", "Ayşe Yılmaz 3000/0/0/0"},  // what she owes after paying 20.00
+    {"report: kategoriler", "Kuruyemiş 15000 1 57.1% | İçecek 11250 4 42.9%"},
+    {"report: en çok satanlar", "Fındık İçi 0.5 15000 30000 | Çay 9 11250 1250"},
+    {"report: KDV", "%10 13636 1364 | %20 9375 1875"},
 };
 
 TEST_P(TwinDayTest, TheSameDayShowsTheSameFiguresOnBothEngines) {
