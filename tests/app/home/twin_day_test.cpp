@@ -10,9 +10,11 @@
 #include "core_next/infrastructure/sales/core_sale_recorder.h"
 #include "domain/repositories/i_financial_transaction_repository.h"
 #include "domain/repositories/i_hazelnut_repository.h"
+#include "domain/repositories/i_installment_repository.h"
 #include "domain/repositories/product_entity.h"
 #include "infrastructure/sales/legacy_sale_recorder.h"
 #include "presentation/controllers/customer_ledger_view.h"
+#include "presentation/controllers/receivables_model.h"
 #include "providers/customer_repository_providers.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "providers/dashboard_providers.h"
@@ -120,6 +122,20 @@ protected:
         Json split = Json::object();
         split["payment_breakdown"] = parts;
         sell({}, {tea}, QStringLiteral("karma"), 2500, split);
+        // 1200.00 in two instalments after 200.00 down in cash; the first paid at once.
+        addCustomer(QStringLiteral("c-mehmet"), QStringLiteral("Mehmet Kaya"));
+        IInstallmentRepository& plans = *container().read(installmentRepositoryProvider);
+        InstallmentPlanRequest plan;
+        plan.customerId = QStringLiteral("c-mehmet");
+        plan.totalAmount = 1200;
+        plan.downPayment = 200;
+        plan.installmentCount = 2;
+        plan.firstDueDate = SystemClock::instance().now().plusMicroseconds(30LL * 86'400'000'000LL);
+        plan.description = QStringLiteral("Çay makinesi");
+        plan.paymentMethod = QStringLiteral("cash");
+        const CustomerInstallmentPlanEntity created = plans.createPlan(plan);
+        const std::vector<CustomerInstallmentEntity> due = plans.getInstallmentsForPlan(created.id);
+        if (!due.empty()) plans.payInstallment(due.front().id, 500, QStringLiteral("cash"), QStringLiteral("ilk taksit"));
         EndOfDayRepository& drawer = *container().read(endOfDayRepositoryProvider);
         drawer.addCashExpense(QStringLiteral("Kira"), SystemClock::instance().now(), QStringLiteral("Dükkan kirası"),
                               MoneyCents(150000), QStringLiteral("expense-rent"));
@@ -239,7 +255,8 @@ protected:
         }
         out[QStringLiteral("report: günlük ciro")] = days.join(QStringLiteral(" | "));
         QStringList aging;
-        for (const DebtAgingRow& row : reports.getDebtAging()) {
+        // In the order the receivables tab shows them.
+        for (const DebtAgingRow& row : receivables::sortRows(reports.getDebtAging())) {
             aging << QStringLiteral("%1 %2/%3/%4/%5")
                          .arg(row.customerName)
                          .arg(row.days0to30.value())
@@ -266,7 +283,13 @@ protected:
 
         ICustomerRepository& customers = *container().read(customerRepositoryProvider);
         IFinancialTransactionRepository& ledger = *container().read(financialTransactionRepositoryProvider);
-        for (const QString& id : {QStringLiteral("c-ayse"), QStringLiteral("c-huseyin")}) {
+        IInstallmentRepository& plans = *container().read(installmentRepositoryProvider);
+        QStringList installments;
+        for (const CustomerInstallmentEntity& part : plans.getInstallmentsForCustomer(QStringLiteral("c-mehmet"))) {
+            installments << QStringLiteral("%1 %2/%3 %4").arg(part.installmentNo).arg(part.paidAmount, 0, 'f', 2).arg(part.amount, 0, 'f', 2).arg(part.status);
+        }
+        out[QStringLiteral("instalments: c-mehmet")] = installments.join(QStringLiteral(" | "));
+        for (const QString& id : {QStringLiteral("c-ayse"), QStringLiteral("c-huseyin"), QStringLiteral("c-mehmet")}) {
             out[QStringLiteral("balance: ") + id] = QString::number(customers.getBalance(id), 'f', 2);
             QStringList titles;
             std::vector<FinancialTransactionEntity> rows = ledger.getByCustomerId(id);
@@ -304,8 +327,8 @@ protected:
 const std::map<QString, QString> kTheDay{
     {"home: BUGÜNKÜ CİRO", "26250"},  // 25.00 + 162.50 + 50.00 + 25.00
     {"home: fiş sayısı", "4"},
-    {"home: KASA GİRİŞİ / TAHSİLAT", "23250"},  // the paid sales and the 20.00 collection, no nut payments
-    {"home: TOPLAM PİYASA ALACAĞI", "3000"},
+    {"home: KASA GİRİŞİ / TAHSİLAT", "93250"},  // the paid sales, 20.00 collected, 700.00 of the plan, no nut payments
+    {"home: TOPLAM PİYASA ALACAĞI", "53000"},
     {"balance: c-ayse", "-30.00"},
     {"balance: c-huseyin", "10000.00"},  // 1000 advanced, paid back with 10 kg, 100 kg bought on account
     {"ledger: c-ayse", "Vadeli Satış 50.00 | Tahsilat 20.00"},
@@ -324,19 +347,23 @@ const std::map<QString, QString> kTheDay{
     {"day: fiş satırları", "4"},
     {"day: nakit satış", "3500"},
     {"day: kart satış", "17750"},
-    {"day: cari tahsilat nakit", "2000"},
+    {"day: cari tahsilat nakit", "72000"},
     {"day: giderler", "750000"},  // 50 kg of nuts and the advance paid in cash, the rent
-    {"day: beklenen nakit", "-744500"},  // 35.00 + 20.00 in, 7500.00 out, no opening count
+    {"day: beklenen nakit", "-674500"},  // 35.00 + 720.00 in, 7500.00 out, no opening count
     {"day: POS toplamı", "17750"},
     {"day: yeni borç", "5000"},
-    {"day: bugün tahsil", "2000"},
-    {"day: toplam alacak", "3000"},
+    {"day: bugün tahsil", "72000"},
+    {"day: toplam alacak", "53000"},
     {"day: gider kalemleri", "Fındık Alımı 500000 | Fındık Avansı 100000 | Kira 150000"},  // newest first
     {"day: sayılan nakit", "0"},
+    {"instalments: c-mehmet", "1 500.00/500.00 paid | 2 0.00/500.00 pending"},
+    {"balance: c-mehmet", "-500.00"},
+    {"ledger: c-mehmet",
+     "Taksit Peşinatı: Çay makinesi 200.00 | Taksitli Borç: Çay makinesi (2 Taksit) 1200.00 | 1. Taksit Tahsilatı (ilk taksit) 500.00"},
     // The period's takings are the sales' paid parts; the home adds the account collections.
-    {"report: özet", "ciro 26250, satış 4, borç 5000, tahsilat 21250 (nakit 3500, kart 17750), sepet 6563, yeni müşteri 2"},
+    {"report: özet", "ciro 26250, satış 4, borç 5000, tahsilat 21250 (nakit 3500, kart 17750), sepet 6563, yeni müşteri 3"},
     {"report: günlük ciro", "26250 4 borç 5000"},
-    {"report: borç yaşlandırma", "Ayşe Yılmaz 3000/0/0/0"},  // what she owes after paying 20.00
+    {"report: borç yaşlandırma", "Mehmet Kaya 50000/0/0/0 | Ayşe Yılmaz 3000/0/0/0"},  // what each owes now
     {"report: kategoriler", "Kuruyemiş 15000 1 57.1% | İçecek 11250 4 42.9%"},
     {"report: en çok satanlar", "Fındık İçi 0.5 15000 30000 | Çay 9 11250 1250"},
     {"report: KDV", "%10 13636 1364 | %20 9375 1875"},
