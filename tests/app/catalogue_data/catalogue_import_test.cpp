@@ -162,16 +162,76 @@ TEST_P(CatalogueStrategyTest, DeactivationLeavesOnlyWhatTheFileListsActive) {
                strategy);
     EXPECT_TRUE(stored(QStringLiteral("8690001"))->isActive);
     EXPECT_FALSE(stored(QStringLiteral("8690002"))->isActive);
+    // Every deactivation goes to the other computers, the product as stored but off the shelves.
+    EXPECT_EQ(outboxCount(QStringLiteral("8690002")), 1);
+    const Json sent = lastPayload(QStringLiteral("8690002"));
+    EXPECT_TRUE(sent.value("is_active", Json(1)) == Json(0) || sent.value("is_active", Json(true)) == Json(false)) << sent.dump();
+    EXPECT_EQ(sent.value("price", -1.0), 1.0);
+    EXPECT_EQ(sent.value("name", std::string()), "Eski 8690002");
     if (isCore()) {
         EXPECT_FALSE(stored(QStringLiteral("P-3"))->isActive);
         EXPECT_TRUE(stored(QStringLiteral("8690004"))->isActive);  // deleted ones are no candidates
-        EXPECT_EQ(outboxCount(QStringLiteral("8690002")), 0);     // and no event for a deactivation
+        EXPECT_EQ(sent.value("status", std::string()), "inactive");
+        EXPECT_EQ(sent.value("is_deleted", Json(true)), Json(false));
     } else {
         EXPECT_TRUE(stored(QStringLiteral("P-3"))->isActive);
         EXPECT_FALSE(stored(QStringLiteral("8690004"))->isActive);
-        EXPECT_EQ(outboxCount(QStringLiteral("8690002")), 1);
-        EXPECT_EQ(lastPayload(QStringLiteral("8690002")).value("is_active", -1), 0);
     }
+}
+
+TEST_P(CatalogueStrategyTest, ACatalogueImportedAgainUnchangedSendsNothingOnTheCore) {
+    ImportStrategy strategy = withStock(DuplicateResolution::update);
+    strategy.deactivateUnmatched = true;
+    std::vector<QStringList> rows = numberedRows(4);
+    importRows(rows, strategy);
+    store().exec(QStringLiteral("DELETE FROM %1").arg(outboxTable()));
+    const QString stamp = QStringLiteral("SELECT updated_at FROM products WHERE id = '8690002'");
+    const std::optional<QString> before = store().queryText(stamp);
+
+    const DatasetImportExecutor::Result again = importRows(rows, strategy);
+    EXPECT_EQ(again.value(QStringLiteral("success"), -1), 4);  // counted alike on both databases
+    if (isCore()) {
+        EXPECT_EQ(outboxTotal(), 0);
+        EXPECT_EQ(store().queryText(stamp), before);  // not even touched
+    }
+
+    // One changed row sends that product only, as it now stands.
+    store().exec(QStringLiteral("DELETE FROM %1").arg(outboxTable()));
+    rows[1] = row(QStringLiteral("8690002"), QStringLiteral("Ürün 1"), QStringLiteral("6,00"), QStringLiteral("3"));
+    importRows(rows, strategy);
+    EXPECT_EQ(lastPayload(QStringLiteral("8690002")).value("price", -1.0), 6.0);
+    if (isCore()) EXPECT_EQ(outboxTotal(), 1);
+}
+
+TEST_P(CatalogueStrategyTest, ARowWithAPriceOrStockNoProductMayCarryIsLeftOutWithItsLineAndReason) {
+    const std::vector<std::tuple<QString, QString, const char*>> faults{
+        // price, stock, the summary's line (the header is line 1, the good row line 2)
+        {"-5", "1", "Satır 3: fiyat negatif olamaz"},
+        {"1e400", "1", "Satır 4: fiyat geçerli bir sayı değil"},
+        {"100000000000000000000", "1", "Satır 5: fiyat izin verilen sınırı aşıyor"},
+        {"NaN", "1", "Satır 6: fiyat geçerli bir sayı değil"},
+        {"5", "1e308", "Satır 7: stok izin verilen sınırı aşıyor"},
+        {"5", "9e18", "Satır 8: stok izin verilen sınırı aşıyor"},
+        {"5", "inf", "Satır 9: stok geçerli bir sayı değil"},
+    };
+    std::vector<QStringList> rows{row(QStringLiteral("8690001"), QStringLiteral("Çay"), QStringLiteral("12,50"), QStringLiteral("3"))};
+    std::vector<QString> expected;
+    for (const auto& [price, stock, line] : faults) {
+        rows.push_back(row(QString::number(8690001 + rows.size()), QStringLiteral("Bozuk"), price, stock));
+        expected.push_back(QString::fromUtf8(line));
+    }
+    // Empty cells are no fault: they take their defaults.
+    rows.push_back(row(QStringLiteral("8690100"), QStringLiteral("Boş"), QString(), QString()));
+
+    const DatasetImportExecutor::Result result = importRows(rows);
+    EXPECT_EQ(result.skippedRows, expected);
+    EXPECT_EQ(result.value(QStringLiteral("error"), -1), static_cast<int>(faults.size()));
+    EXPECT_EQ(result.value(QStringLiteral("success"), -1), 2);
+    EXPECT_EQ(productCount(), 2);
+    EXPECT_EQ(stored(QStringLiteral("8690001"))->priceCents, 1250);
+    EXPECT_EQ(stored(QStringLiteral("8690100"))->priceCents, 0);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("8690100"))->stock, 0);
+    EXPECT_EQ(outboxTotal(), 2);
 }
 
 TEST_P(CatalogueStrategyTest, APictureLinkIsKeptOnlyWhenItIsAWebAddress) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/catalogue_data/catalogue_fixtures.h"
 #include "domain/services/dataset_import_archive_ops.h"
@@ -74,6 +75,40 @@ TEST_F(CatalogueParserTest, HeadersFindTheirColumnsByAliasOrFallBackToTheExportO
         SCOPED_TRACE(titles.join(u'|').toStdString());
         EXPECT_EQ(DatasetImportParser::resolveColumns(headerOf(titles)), expected);
     }
+}
+
+TEST_F(CatalogueParserTest, APriceOrStockNoProductMayCarryIsTheRowsFault) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const XlsxCell none = textCell(" ");
+    struct Case {
+        XlsxCell price;
+        XlsxCell stock;
+        std::optional<QString> fault;
+    };
+    const std::vector<Case> cases{
+        {numberCell(-0.01), none, QStringLiteral("fiyat negatif olamaz")},
+        {textCell("-5 TL"), none, QStringLiteral("fiyat negatif olamaz")},
+        {numberCell(inf), none, QStringLiteral("fiyat geçerli bir sayı değil")},
+        {numberCell(std::nan("")), none, QStringLiteral("fiyat geçerli bir sayı değil")},
+        {textCell("1e400 TL"), none, QStringLiteral("fiyat geçerli bir sayı değil")},
+        {textCell("abc"), none, std::nullopt},  // words are no number: the price's default
+        {numberCell(1e13 + 0.5), none, QStringLiteral("fiyat izin verilen sınırı aşıyor")},
+        {numberCell(1e13), none, std::nullopt},
+        {textCell("₺"), numberCell(-3), std::nullopt},  // nothing but a sign is no price; stock may be below 0
+        {numberCell(5), numberCell(-1e12 - 1), QStringLiteral("stok izin verilen sınırı aşıyor")},
+        {numberCell(5), numberCell(1e12), std::nullopt},
+        {numberCell(5), textCell("çok"), std::nullopt},
+        {numberCell(5), textCell("NaN"), QStringLiteral("stok geçerli bir sayı değil")},
+        {numberCell(5), textCell("-1e400"), QStringLiteral("stok geçerli bir sayı değil")},
+        {numberCell(5), textCell("9e18"), QStringLiteral("stok izin verilen sınırı aşıyor")},
+        {numberCell(-5), numberCell(inf), QStringLiteral("fiyat negatif olamaz")},  // the price is named first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price.value.text.toStdString() + " / " + std::to_string(c.price.value.number) + " / " +
+                     c.stock.value.text.toStdString() + " / " + std::to_string(c.stock.value.number));
+        EXPECT_EQ(DatasetImportParser::rowFault(&c.price, &c.stock), c.fault);
+    }
+    EXPECT_EQ(DatasetImportParser::rowFault(nullptr, nullptr), std::nullopt);
 }
 
 TEST_F(CatalogueParserTest, CellsAreReadWithTheirDefaults) {

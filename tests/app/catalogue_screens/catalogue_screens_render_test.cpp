@@ -49,7 +49,12 @@ QCoro::Task<DatasetImportExecutor::Result> heldImport(std::shared_ptr<QPromise<v
     QFuture<void> future = gate->future();
     auto watched = qCoro(future);
     co_await watched.waitForFinished();
-    co_return DatasetImportExecutor::Result{};
+    // Ten rows left out: the summary shows the first lines and counts the rest.
+    DatasetImportExecutor::Result result{{QStringLiteral("success"), 1990}, {QStringLiteral("error"), 10}};
+    for (int line = 12; line < 22; ++line) {
+        result.skippedRows.push_back(QStringLiteral("Satır %1: fiyat negatif olamaz").arg(line));
+    }
+    co_return result;
 }
 
 // Pictures of every step, both error views and the export dialog's three states, light and
@@ -137,6 +142,10 @@ TEST_P(CatalogueScreensRenderTest, EveryStepBothErrorsAndTheDialogAtTheCounterSi
             import.release();
             ASSERT_TRUE(QTest::qWaitFor([&] { return page->shownView() == View::results; }, 5000));
             shoot(QStringLiteral("5-results"));
+            QLabel* skipped = page->findChild<QLabel*>(QStringLiteral("wizardSkippedRows"));
+            ASSERT_TRUE(skipped);
+            EXPECT_TRUE(skipped->text().startsWith(QStringLiteral("Satır 12: fiyat negatif olamaz\nSatır 13:")));
+            EXPECT_TRUE(skipped->text().endsWith(QStringLiteral("Satır 19: fiyat negatif olamaz\n… ve 2 satır daha")));
 
             auto* errors = new CatalogImportWizardPage(container(), false, options);
             root.setContent(errors);

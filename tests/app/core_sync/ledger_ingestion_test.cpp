@@ -38,11 +38,11 @@ TEST_F(LedgerIngestionTest, EachPulledTypeBecomesOneEntryWithItsBalanceEffect) {
     };
     for (const Case& entry : std::vector<Case>{
              {"sale partly paid", {{"type", "sale"}, {"amount", 100.0}, {"paid_amount", 40.0}}, "DEBIT", 6000,
-              "Finansal Hareket [ft:total=10000,paid=4000,debt=6000]", -6000},
-             {"sale fully paid", {{"type", "SALE"}, {"amount", 50.0}, {"paid_amount", 50.0}}, "SALE_PAID", 5000, "Finansal Hareket", 0},
-             {"sale on account", {{"type", "sale"}, {"amount", 75.5}, {"debt_amount", 75.5}}, "DEBIT", 7550, "Finansal Hareket", -7550},
+              "Vadeli Satış [ft:total=10000,paid=4000,debt=6000]", -6000},
+             {"sale fully paid", {{"type", "SALE"}, {"amount", 50.0}, {"paid_amount", 50.0}}, "SALE_PAID", 5000, "Peşin Satış", 0},
+             {"sale on account", {{"type", "sale"}, {"amount", 75.5}, {"debt_amount", 75.5}}, "DEBIT", 7550, "Vadeli Satış", -7550},
              {"manual debt, kuruş key wins", {{"type", " manual_debt "}, {"amount", 1.0}, {"amount_cents", 1999}, {"debt_amount_cents", 1999}},
-              "DEBIT", 1999, "Finansal Hareket", -1999},
+              "DEBIT", 1999, "Elle Eklenen Borç", -1999},
              {"collection without paid", {{"type", "collection"}, {"amount", 25.0}, {"paid_amount", 0}}, "COLLECTION", 2500, "Tahsilat", 2500},
              {"payment takes paid", {{"type", "payment"}, {"amount", 30.0}, {"paid_amount", 20.0}}, "PAYMENT", 2000, "Tahsilat", 2000},
              {"no type is a payment", {{"amount", 10.0}, {"description", "  Elden  "}}, "PAYMENT", 1000, "Elden", 1000},
@@ -52,7 +52,7 @@ TEST_F(LedgerIngestionTest, EachPulledTypeBecomesOneEntryWithItsBalanceEffect) {
              {"cancellation of part", {{"type", "cancellation"}, {"amount", 80.0}, {"debt_amount", 50.0}, {"description", "İptal"}},
               "CANCELLATION", 5000, "İptal [ft:total=8000,paid=0,debt=5000]", 5000},
              {"cancellation of all", {{"type", "cancellation"}, {"amount", 80.0}}, "CANCELLATION", 8000, "Sipariş / Satış İptali", 8000},
-             {"unknown type", {{"type", "gift"}, {"amount", 5.0}}, "GIFT", 500, "Finansal Hareket", 0},
+             {"unknown type", {{"type", "gift"}, {"amount", 5.0}}, "GIFT", 500, "gift", 0},
              {"wrong kinds", {{"type", "collection"}, {"amount", "abc"}, {"paid_amount", Json::array()}}, "COLLECTION", 0, "Tahsilat", 0},
          }) {
         SCOPED_TRACE(entry.name);
@@ -78,7 +78,7 @@ TEST_F(LedgerIngestionTest, TheServersBalanceWinsAndTheSameRecordAgainChangesNot
     EXPECT_EQ(balance(QStringLiteral("c1")), -15000);
     EXPECT_EQ(ledgerRow(QStringLiteral("ft-2")),
               (QStringList{"customer_id=c1", "entry_type=DEBIT", "amount_cents=1000", "balance_after_cents=-15000",
-                           "description=Finansal Hareket", "reference_sale_id=s-9"}));
+                           "description=Vadeli Satış", "reference_sale_id=s-9"}));
     EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT created_at FROM ledger_entries")),
               Timestamp::fromUtc(2025, 3, 1, 8).epochMilliseconds());
     db().exec(QStringLiteral("UPDATE customers SET balance_cents = -777"));
@@ -169,7 +169,7 @@ TEST_F(LedgerIngestionTest, TheLocalSaleDebtIsReKeyedNotDoubled) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ledger_entries")), 1);
     EXPECT_EQ(ledgerRow(QStringLiteral("ft-s5")),
               (QStringList{"customer_id=c1", "entry_type=DEBIT", "amount_cents=6000", "balance_after_cents=-6000",
-                           "description=Finansal Hareket [ft:total=10000,paid=4000,debt=6000]", "reference_sale_id=s-5"}));
+                           "description=Vadeli Satış [ft:total=10000,paid=4000,debt=6000]", "reference_sale_id=s-5"}));
     EXPECT_EQ(balance(QStringLiteral("c1")), -6000);
 }
 

@@ -13,6 +13,8 @@
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
 #include "domain/repositories/product_entity.h"
+#include "domain/services/dataset_import_core_next_ops.h"
+#include "platform/uuid.h"
 
 namespace korvala::testing {
 namespace {
@@ -40,6 +42,7 @@ struct CoreScenario {
     std::function<void(TwoCoreRegistersTest&)> act;
     std::vector<std::pair<QString, double>> stock;
     bool isBSyncedFirst = true;
+    std::vector<QString> inactive = {};  // off the shelves on both registers
 };
 
 // Two fresh installations of one shop on one fake cloud, each synced as the scheduler does
@@ -122,6 +125,14 @@ public:
         product.price = price;
         products.update(product);
     }
+    // A catalogue of these rows imported on register A, taking off the shelves what it lacks.
+    void importCatalogue(const std::vector<CatalogRow>& rows) {
+        ImportStrategy strategy;
+        strategy.deactivateUnmatched = true;
+        RandomUuidSource uuids;
+        DatasetImportCoreNextOps::importChunkedCoreNext(db(), rows, strategy, CatalogPictureRule({}, {}, QString()), {},
+                                                       SystemClock::instance(), uuids);
+    }
     double stockOn(const std::shared_ptr<CoreAppDatabase>& target, const QString& productId) {
         return target->targetDb()->queryOne(QStringLiteral("SELECT stock_quantity FROM products WHERE id = ?"), {productId})
             ->realOr(QStringLiteral("stock_quantity"), -1);
@@ -162,6 +173,18 @@ const std::vector<CoreScenario> kCoreScenarios{
                      {{PaymentType::cash, 3000}, {PaymentType::creditCard, 3500}});
      },
      {{"8690001", 48}, {"8690002", 2}}},
+    {"a catalogue import that takes the unlisted products off the shelves",
+     [](TwoCoreRegistersTest& test) {
+         CatalogRow tea;
+         tea.barcode = QStringLiteral("8690001");
+         tea.name = QStringLiteral("Çay");
+         tea.price = MoneyCents(1250);
+         tea.quantity = 50;
+         test.importCatalogue({tea});
+     },
+     {{"8690001", 50}, {"8690002", 3}},
+     true,
+     {"8690002"}},
     {"a sold-out product",
      [](TwoCoreRegistersTest& test) { test.ringUp(QStringLiteral("R-1"), {{QStringLiteral("8690002"), 3}}); },
      {{"8690001", 50}, {"8690002", 0}}},
@@ -180,6 +203,12 @@ TEST_P(TwoCoreRegistersTest, BothRegistersShowTheSameShopAfterASync) {
     for (const auto& [productId, expected] : scenario.stock) {
         EXPECT_EQ(stockOn(database, productId), expected) << productId.toStdString();
         EXPECT_EQ(stockOn(other, productId), expected) << productId.toStdString();
+    }
+    for (const QString& productId : scenario.inactive) {
+        for (const auto& target : {database, other}) {
+            EXPECT_EQ(target->targetDb()->queryInt64(QStringLiteral("SELECT is_active FROM products WHERE id = ?"), {productId}), 0)
+                << productId.toStdString();
+        }
     }
     EXPECT_EQ(other->targetDb()->queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c-mehmet'")),
               LedgerBalanceRule::computeLedgerBalanceCents(*other->targetDb(), QStringLiteral("c-mehmet")));

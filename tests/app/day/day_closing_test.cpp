@@ -352,9 +352,8 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
 
     ASSERT_TRUE(closingShowTab(*reports, 2, kCustomerName));
     app.shot(QStringLiteral("76_receivables_tab"));
-    // The legacy file ages each sale's unpaid part, and the collection stands apart from the
-    // sale; the core file ages the balance.
-    const std::int64_t agedCents = GetParam() == Engine::legacy ? kClosing.accountSaleCents : kClosing.debtCents;
+    // Both files age what the customer owes now: the collection pays off part of the sale.
+    const std::int64_t agedCents = kClosing.debtCents;
     const QStringList owed = closingShownTexts(reports->tabView()->currentWidget());
     EXPECT_EQ(owed.count(closingMoney(agedCents)), 3) << owed.join(u'|').toStdString();
     EXPECT_TRUE(owed.contains(QStringLiteral("◉  1 borçlu cari"))) << owed.join(u'|').toStdString();

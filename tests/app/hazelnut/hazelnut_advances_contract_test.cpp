@@ -72,7 +72,8 @@ TEST_P(HazelnutAdvancesTest, AnAdvanceIsOneLedgerDebtWithItsTermsAndTheCashOfThe
         EXPECT_EQ(row->int64Or(QStringLiteral("paid_amount_minor"), -1), 0);
         EXPECT_EQ(row->textOr(QStringLiteral("reference_id")), id);
         EXPECT_EQ(row->textOr(QStringLiteral("description")), description);
-        EXPECT_EQ(row->textOr(QStringLiteral("metadata")), terms + QStringLiteral("}"));
+        EXPECT_EQ(row->textOr(QStringLiteral("metadata")),
+                  terms + QStringLiteral(R"(,"description":")") + description + QStringLiteral("\"}"));
         EXPECT_EQ(row->textOr(QStringLiteral("created_at")), at.toLocalIso());
         EXPECT_EQ(row->int64Or(QStringLiteral("logical_clock"), 0), 1);
         EXPECT_EQ(row->textOr(QStringLiteral("device_id")), QStringLiteral("local-device"));

@@ -71,14 +71,15 @@ protected:
         return *controller_;
     }
 
-    // Producer c1 with escrow e1 (980 kg left of it) in w1, and an empty w2.
+    // Producer c1 with escrow e1 (980 kg left of it) in w1 beside the shop's own 220 kg, and an
+    // empty w2.
     void seed() {
         // The ledger rows of earlier cases hold on to their producer.
         clearTables(true);
         if (count(QStringLiteral("customers"), QStringLiteral("id = 'c1'")) == 0) {
             customer(QStringLiteral("c1"), QStringLiteral("Hüseyin Çelik"));
         }
-        warehouse(QStringLiteral("w1"), QStringLiteral("Silo 1"), 980, 50);
+        warehouse(QStringLiteral("w1"), QStringLiteral("Silo 1"), 1200, 50);
         warehouse(QStringLiteral("w2"), QStringLiteral("Silo 2"), 0, 50);
         escrow(QStringLiteral("e1"), QStringLiteral("c1"), QStringLiteral("w1"), 980, 52, QStringLiteral("EM-7"));
     }

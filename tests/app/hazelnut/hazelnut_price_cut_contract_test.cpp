@@ -662,8 +662,9 @@ TEST_P(HazelnutIntakeTest, DeliveriesWithAndWithoutOffsetsOnBothFiles) {
                 EXPECT_EQ(payment->int64Or(QStringLiteral("logical_clock"), 0), clockBefore + 1 + static_cast<std::int64_t>(i));
                 EXPECT_EQ(payment->textOr(QStringLiteral("metadata")),
                           QStringLiteral(R"({"source":"hazelnut_advance_settlement","advance_transaction_id":"%1",)"
-                                         R"("escrow_id":"%2","offset_kg":%3,"effective_unit_price":100.0,"advance_type":"free_tl"})")
-                              .arg(advances[i], escrowId, QString::fromStdString(Json(c.offsetKg[i]).dump())));
+                                         R"("escrow_id":"%2","offset_kg":%3,"effective_unit_price":100.0,"advance_type":"free_tl",)"
+                                         R"x("description":"Fındık Fiyat Kesimi (Avans Düşümü) - %4 kg (50.0 Randıman)"})x")
+                              .arg(advances[i], escrowId, QString::fromStdString(Json(c.offsetKg[i]).dump()), kg));
             }
         }
         if (result.priceCut) {

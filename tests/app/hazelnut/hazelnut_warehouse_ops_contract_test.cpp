@@ -33,8 +33,11 @@ TEST_P(HazelnutWarehouseOpsTest, StockMovesWithItsMovementAndOutboxEntries) {
     };
     const std::vector<Case> cases = {
         {"dispatch of exactly the stock empties it and keeps the average",
-         [](IHazelnutRepository& r) { r.dispatchFromWarehouse(QStringLiteral("w1"), 1000, QStringLiteral("SALE_OUT"), std::nullopt); },
-         {{"w1", 0, 50}}, "w1:SALE_OUT:1000:50:0:50::", "warehouse,warehouse_hazelnut_movement"},
+         [](IHazelnutRepository& r) { r.dispatchFromWarehouse(QStringLiteral("w2"), 1000, QStringLiteral("SALE_OUT"), std::nullopt); },
+         {{"w2", 0, 60}}, "w2:SALE_OUT:1000:60:0:60::", "warehouse,warehouse_hazelnut_movement"},
+        {"dispatch of exactly the stock no escrow holds",
+         [](IHazelnutRepository& r) { r.dispatchFromWarehouse(QStringLiteral("w1"), 700, QStringLiteral("SALE_OUT"), std::nullopt); },
+         {{"w1", 300, 50}}, "w1:SALE_OUT:700:50:300:50::", "warehouse,warehouse_hazelnut_movement"},
         {"dispatch with a description",
          [](IHazelnutRepository& r) {
              r.dispatchFromWarehouse(QStringLiteral("w2"), 250.5, QStringLiteral("RETURN_OUT"), QStringLiteral("Fabrika"));
@@ -188,6 +191,42 @@ TEST_P(HazelnutWarehouseOpsTest, EveryRefusalHasItsTextAndWritesNothing) {
         EXPECT_EQ(refusal([&] { c.run(*repository_); }), QString::fromUtf8(c.message));
         EXPECT_EQ(snapshot(), before) << c.message;
     }
+}
+
+TEST_P(HazelnutWarehouseOpsTest, AProducersEscrowedNutsLeaveOnlyByTheirReturn) {
+    // 300 kg in the warehouse, 250 kg of them one producer's open escrow (two lots, one partly
+    // cut); a closed lot reserves nothing.
+    customer(QStringLiteral("c1"), QStringLiteral("Hüseyin Çelik"));
+    warehouse(QStringLiteral("w1"), QStringLiteral("Silo B"), 300, 50);
+    warehouse(QStringLiteral("w2"), QStringLiteral("Silo C"), 0, 50);
+    escrow(QStringLiteral("e1"), QStringLiteral("c1"), QStringLiteral("w1"), 200, 52, QStringLiteral("EM-1"));
+    escrow(QStringLiteral("e2"), QStringLiteral("c1"), QStringLiteral("w1"), 50, 52, QStringLiteral("EM-2"));
+    escrow(QStringLiteral("e3"), QStringLiteral("c1"), QStringLiteral("w1"), 0, 52, QStringLiteral("EM-3"));
+    database().execute(QStringLiteral("UPDATE customer_hazelnut_escrow SET status = 'partially_cut' WHERE id = 'e2'"));
+    database().execute(QStringLiteral("UPDATE customer_hazelnut_escrow SET status = 'closed' WHERE id = 'e3'"));
+    using R = IHazelnutRepository;
+    const QString refusal50 = QStringLiteral("Depoda serbest stok yetersiz: 50.0 kg (emanetler: 250.0 kg).");
+    const std::vector<std::pair<const char*, std::function<void(R&)>>> refused{
+        {"dispatch", [](R& r) { r.dispatchFromWarehouse(QStringLiteral("w1"), 200, QStringLiteral("SALE_OUT"), std::nullopt); }},
+        {"sale", [](R& r) { r.dispatchFromWarehouse(QStringLiteral("w1"), 50.1, QStringLiteral("SALE_OUT"), std::nullopt); }},
+        {"dispatch back", [](R& r) { r.dispatchFromWarehouse(QStringLiteral("w1"), 60, QStringLiteral("RETURN_OUT"), std::nullopt); }},
+        {"transfer out", [](R& r) { r.transferBetweenWarehouses(QStringLiteral("w1"), QStringLiteral("w2"), 250, std::nullopt); }},
+    };
+    const QStringList before = snapshot();
+    for (const auto& item : refused) {
+        EXPECT_EQ(refusal([&] { item.second(*repository_); }), refusal50) << item.first;
+        EXPECT_EQ(snapshot(), before) << item.first;
+    }
+
+    // The shop's own 50 kg may go; then nothing is free, and the producer still takes his own.
+    repository_->transferBetweenWarehouses(QStringLiteral("w1"), QStringLiteral("w2"), 30, std::nullopt);
+    repository_->dispatchFromWarehouse(QStringLiteral("w1"), 20, QStringLiteral("SALE_OUT"), std::nullopt);
+    EXPECT_EQ(refusal([&] { repository_->dispatchFromWarehouse(QStringLiteral("w1"), 0.1, QStringLiteral("SALE_OUT"), std::nullopt); }),
+              QStringLiteral("Depoda serbest stok yetersiz: 0.0 kg (emanetler: 250.0 kg)."));
+    EXPECT_EQ(repository_->returnEscrowBatch(QStringLiteral("e1"), std::nullopt, 200).status, QStringLiteral("closed"));
+    EXPECT_EQ(repository_->returnEscrowBatch(QStringLiteral("e2"), std::nullopt, 50).status, QStringLiteral("closed"));
+    EXPECT_NEAR(stock(QStringLiteral("w1")).first, 0, 1e-9);
+    EXPECT_NEAR(stock(QStringLiteral("w2")).first, 30, 1e-9);
 }
 
 TEST_P(HazelnutWarehouseOpsTest, SoftDeleteAndSave) {

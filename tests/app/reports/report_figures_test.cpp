@@ -226,22 +226,31 @@ TEST_P(ReportFiguresTest, CoreDebtAgingLaysTheDebtOnTheNewestDebits) {
     EXPECT_EQ(bucketsOf(rows[3]), (std::vector<std::int64_t>{100, 100, 100, 100}));
 }
 
-// Legacy: each sale's unpaid part by its date; a debtor the ledger does not explain comes last
-// with the whole debt new, and a balance under a kuruş is no debt.
+// Legacy: what is owed now laid on the newest sales' unpaid parts by their dates, as on the core
+// file (a collection pays the oldest debt first); a debtor the ledger does not explain comes
+// last with the whole debt new, and a balance under a kuruş is no debt.
 TEST_P(ReportFiguresTest, LegacyDebtAgingBySaleDates) {
     if (core()) GTEST_SKIP() << "the core file ages by its ledger entries";
     owes(QStringLiteral("a"), -1300, {{600, 10}, {700, 40}});
     owes(QStringLiteral("old"), -500, {{500, 120}});
     owes(QStringLiteral("none"), -250, {});
     owes(QStringLiteral("tiny"), 0, {});
+    owes(QStringLiteral("part"), -900, {{600, 10}, {700, 40}});  // 400 collected since
     shop().execute(QStringLiteral("UPDATE customers SET balance = -0.005 WHERE id = 'tiny'"));
+    shop().execute(QStringLiteral("UPDATE customers SET balance = -13 WHERE id = 'a'"));
+    shop().execute(QStringLiteral("UPDATE customers SET balance = -5 WHERE id = 'old'"));
+    shop().execute(QStringLiteral("UPDATE customers SET balance = -2.5 WHERE id = 'none'"));
+    shop().execute(QStringLiteral("UPDATE customers SET balance = -9 WHERE id = 'part'"));
     const std::vector<DebtAgingRow> rows = reports_->getDebtAging();
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].customerName, QStringLiteral("Borçlu old"));
     EXPECT_EQ(bucketsOf(rows[0]), (std::vector<std::int64_t>{0, 0, 0, 500}));
+    EXPECT_EQ(rows[1].customerName, QStringLiteral("Borçlu a"));
     EXPECT_EQ(bucketsOf(rows[1]), (std::vector<std::int64_t>{600, 700, 0, 0}));
-    EXPECT_EQ(rows[2].customerName, QStringLiteral("Borçlu none"));
-    EXPECT_EQ(bucketsOf(rows[2]), (std::vector<std::int64_t>{250, 0, 0, 0}));
+    EXPECT_EQ(rows[2].customerName, QStringLiteral("Borçlu part"));
+    EXPECT_EQ(bucketsOf(rows[2]), (std::vector<std::int64_t>{600, 300, 0, 0}));
+    EXPECT_EQ(rows[3].customerName, QStringLiteral("Borçlu none"));
+    EXPECT_EQ(bucketsOf(rows[3]), (std::vector<std::int64_t>{250, 0, 0, 0}));
 }
 
 // A discount spread over its sale's lines, a delivered order on its delivery day, and the VAT

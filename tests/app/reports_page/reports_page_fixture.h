@@ -123,9 +123,10 @@ protected:
             shop().execute(QStringLiteral("INSERT INTO customers (id, name, balance_cents, updated_at) VALUES (?, ?, ?, 0)"),
                            {id, name, -total});
         } else {
-            shop().execute(QStringLiteral("INSERT INTO customers (id, name, balance, created_at, updated_at) VALUES (?, ?, ?, "
+            // The ledger's triggers book each debt below into the balance.
+            shop().execute(QStringLiteral("INSERT INTO customers (id, name, balance, created_at, updated_at) VALUES (?, ?, 0, "
                                           "'2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
-                           {id, name, -total / 100.0});
+                           {id, name});
         }
         int n = 0;
         const Timestamp now = SystemClock::instance().now();

@@ -541,6 +541,14 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     const QString mainId = seedProducerBatch(app, grower);
     ASSERT_FALSE(mainId.isEmpty());
     const std::shared_ptr<HazelnutController> hazelnuts = app.container().read(hazelnutControllerProvider);
+    // The shop buys 150 kg of the producer's 400: only those may leave the warehouse but by his return.
+    EscrowPriceCutRequest bought;
+    bought.escrowId = QStringLiteral("road-escrow");
+    bought.customerName = grower.name;
+    bought.settlementType = QStringLiteral("ACCOUNT_CREDIT");
+    bought.basePrice50 = 100;
+    bought.cutKg = 150;
+    hazelnuts->cutEscrowPrice(grower.id, bought, false);
     const auto stockOf = [&](const QString& id) {
         for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
             if (warehouse.id == id) return warehouse.currentStockKg;

@@ -47,7 +47,7 @@ TEST_F(CoreLedgerTest, SaleWithDebtCarriesItsFiguresInATag) {
     EXPECT_DOUBLE_EQ(read.amount, 100.0);
     EXPECT_DOUBLE_EQ(read.paidAmount, 40.0);
     EXPECT_DOUBLE_EQ(read.debtAmount, 60.0);
-    EXPECT_EQ((*read.metadata)["description"], "Finansal Hareket");
+    EXPECT_EQ((*read.metadata)["description"], "Vadeli Satış");  // the legacy ledger's title of it
 }
 
 TEST_F(CoreLedgerTest, EachKindGetsItsEntryTypeAndBalanceEffect) {

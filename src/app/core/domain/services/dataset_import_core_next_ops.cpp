@@ -36,6 +36,29 @@ SqliteValue textOrNull(const std::optional<QString>& text) {
     return *text;
 }
 
+// The product as stored, as its sync mutation carries it; what is not stored comes from
+// the fallbacks.
+ProductMutationInput storedProductInput(const SqliteRow& stored, const QString& fallbackName,
+                                        const QString& fallbackCategory, int fallbackVat, Timestamp time) {
+    ProductMutationInput input;
+    input.productId = stored.textOr(QStringLiteral("id"));
+    input.name = stored.textOr(QStringLiteral("name"), fallbackName);
+    if (input.name.trimmed().isEmpty()) input.name = fallbackName;
+    input.priceCents = stored.int64Or(QStringLiteral("price_cents"), 0);
+    input.stockQuantity = stored.realOr(QStringLiteral("stock_quantity"), 0.0);
+    input.time = time;
+    input.costPriceCents = stored.int64Or(QStringLiteral("cost_price_cents"), 0);
+    input.minStock = static_cast<double>(static_cast<std::int64_t>(stored.realOr(QStringLiteral("critical_threshold"), 5.0)));
+    input.category = stored.textOr(QStringLiteral("category_id"), fallbackCategory);
+    input.unit = stored.textOr(QStringLiteral("unit"), QStringLiteral("adet"));
+    input.saleType = stored.textOr(QStringLiteral("sale_type"), QStringLiteral("piece"));
+    input.minimumWeightGrams = stored.int64Or(QStringLiteral("minimum_weight_grams"), 20);
+    input.vatRate = static_cast<int>(stored.int64Or(QStringLiteral("vat_rate"), fallbackVat));
+    input.trackStock = stored.int64Or(QStringLiteral("track_stock"), 1) != 0;
+    input.imageUrl = stored.text(QStringLiteral("image_url"));
+    return input;
+}
+
 // The import's categories, each inserted once by its trimmed name; an existing one stays.
 class CategoryLedger {
 public:
@@ -76,6 +99,7 @@ struct ChunkWriter {
             return true;
         }
         if (!strategy.isMatchWritten()) return false;
+        // Counted like the legacy write counts it, changed or not, so both read the same.
         updateMatch(row, *match, categoryId, picture);
         return true;
     }
@@ -105,77 +129,78 @@ struct ChunkWriter {
         mutations.push_back(std::move(mutation));
     }
 
-    void updateMatch(const CatalogRow& row, const SqliteRow& match, const QString& categoryId,
+    // False when the row would leave the product as stored: then nothing is written or sent,
+    // so an unchanged catalogue imported again sends nothing to the other computers.
+    bool updateMatch(const CatalogRow& row, const SqliteRow& match, const QString& categoryId,
                      const std::optional<QString>& picture) {
         const QString id = match.textOr(QStringLiteral("id"));
         QStringList sets{QStringLiteral("updated_at = ?")};
         std::vector<SqliteValue> values{time.epochMilliseconds()};
+        bool isChanged = false;
         if (match.int64Or(QStringLiteral("is_active"), 1) == 0 || match.int64Or(QStringLiteral("is_deleted"), 0) == 1) {
             sets << QStringLiteral("is_active = 1") << QStringLiteral("is_deleted = 0");
+            isChanged = true;
         }
-        std::int64_t priceCents = match.int64Or(QStringLiteral("price_cents"), 0);
+        ProductMutationInput input = storedProductInput(match, row.name.trimmed(), categoryId, row.vat, time);
         if (strategy.updatePrices) {
-            priceCents = row.price.value();
+            isChanged = isChanged || input.priceCents != row.price.value();
+            input.priceCents = row.price.value();
             sets << QStringLiteral("price_cents = ?");
-            values.emplace_back(priceCents);
+            values.emplace_back(input.priceCents);
         }
-        std::optional<QString> imageUrl = match.text(QStringLiteral("image_url"));
         if (strategy.updateImages && picture) {
-            imageUrl = picture;
+            isChanged = isChanged || input.imageUrl != picture;
+            input.imageUrl = picture;
             sets << QStringLiteral("image_url = ?");
             values.emplace_back(*picture);
         }
-        double stock = match.realOr(QStringLiteral("stock_quantity"), 0.0);
         if (strategy.updateStock) {
-            stock = strategy.duplicateResolution == DuplicateResolution::merge ? stock + row.quantity : row.quantity;
+            const double stock = strategy.duplicateResolution == DuplicateResolution::merge ? input.stockQuantity + row.quantity
+                                                                                            : row.quantity;
+            isChanged = isChanged || stock != input.stockQuantity || match.isNull(QStringLiteral("stock_quantity"));
+            input.stockQuantity = stock;
             sets << QStringLiteral("stock_quantity = ?");
             values.emplace_back(stock);
         }
-        ProductMutationInput input;
-        input.productId = id;
-        input.name = match.textOr(QStringLiteral("name"), row.name.trimmed());
-        input.priceCents = priceCents;
-        input.stockQuantity = stock;
-        input.time = time;
-        input.costPriceCents = match.int64Or(QStringLiteral("cost_price_cents"), 0);
-        input.minStock = static_cast<double>(static_cast<std::int64_t>(match.realOr(QStringLiteral("critical_threshold"), 5.0)));
-        input.category = match.textOr(QStringLiteral("category_id"), categoryId);
-        input.unit = match.textOr(QStringLiteral("unit"), QStringLiteral("adet"));
-        input.saleType = match.textOr(QStringLiteral("sale_type"), QStringLiteral("piece"));
-        input.minimumWeightGrams = match.int64Or(QStringLiteral("minimum_weight_grams"), 20);
-        input.vatRate = static_cast<int>(match.int64Or(QStringLiteral("vat_rate"), row.vat));
-        input.trackStock = match.int64Or(QStringLiteral("track_stock"), 1) != 0;
-        input.imageUrl = imageUrl;
+        if (!isChanged) return false;
         SyncMutation mutation = SyncV4PayloadAdapter::buildProductMutation(input, uuids);
         values.emplace_back(id);
         tx.executeCached(QStringLiteral("UPDATE products SET ") + sets.join(QStringLiteral(", ")) +
                              QStringLiteral(" WHERE id = ?"),
                          values);
         mutations.push_back(std::move(mutation));
+        return true;
     }
 };
 
-// Active, undeleted products the file does not list lose their active mark; no sync event.
-void deactivateUnmatched(SqliteConnection& tx, const std::vector<CatalogRow>& rows, const Clock& clock) {
+// Active, undeleted products the file does not list lose their active mark, each with a sync
+// event, so that the other computers take them off their shelves too.
+void deactivateUnmatched(SqliteConnection& tx, const std::vector<CatalogRow>& rows, const Clock& clock, UuidSource& uuids) {
     const QSet<QString> keep = listedCodes(rows);
     if (keep.isEmpty()) return;
-    std::vector<QString> candidates;
-    for (const SqliteRow& product : tx.query(QStringLiteral("SELECT id FROM products WHERE is_active = 1 AND is_deleted = 0"))) {
-        const QString id = product.textOr(QStringLiteral("id"));
-        if (!keep.contains(id)) candidates.push_back(id);
+    std::vector<SqliteRow> candidates;
+    for (SqliteRow& product : tx.query(kMatchColumns + QStringLiteral("WHERE is_active = 1 AND is_deleted = 0"))) {
+        if (!keep.contains(product.textOr(QStringLiteral("id")))) candidates.push_back(std::move(product));
     }
-    const std::int64_t now = clock.now().epochMilliseconds();
+    const Timestamp now = Timestamp::fromMilliseconds(clock.now().epochMilliseconds());
     for (size_t start = 0; start < candidates.size(); start += kCatalogDeactivationGroup) {
         const size_t end = std::min(candidates.size(), start + kCatalogDeactivationGroup);
-        std::vector<SqliteValue> values{now};
+        std::vector<SqliteValue> values{now.epochMilliseconds()};
         QStringList marks;
+        std::vector<SyncMutation> mutations;
         for (size_t i = start; i < end; ++i) {
-            values.emplace_back(candidates[i]);
+            const QString id = candidates[i].textOr(QStringLiteral("id"));
+            values.emplace_back(id);
             marks << QStringLiteral("?");
+            if (id.trimmed().isEmpty()) continue;
+            ProductMutationInput input = storedProductInput(candidates[i], id, QStringLiteral("Genel"), 20, now);
+            input.isActive = false;
+            mutations.push_back(SyncV4PayloadAdapter::buildProductMutation(input, uuids));
         }
         tx.execute(QStringLiteral("UPDATE products SET is_active = 0, updated_at = ? WHERE is_active = 1 AND id IN (") +
                        marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
                    values);
+        for (const SyncMutation& mutation : mutations) mutation.insertInto(tx);
     }
 }
 
@@ -200,7 +225,7 @@ int DatasetImportCoreNextOps::importChunkedCoreNext(SqliteConnection& db, const 
             for (const SyncMutation& mutation : chunk.mutations) mutation.insertInto(tx);
             if (chunkDone) chunkDone(end, total);
         }
-        if (strategy.deactivateUnmatched) deactivateUnmatched(tx, rows, clock);
+        if (strategy.deactivateUnmatched) deactivateUnmatched(tx, rows, clock, uuids);
         return processed;
     });
 }

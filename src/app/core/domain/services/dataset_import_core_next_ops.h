@@ -13,7 +13,8 @@ class SqliteConnection;
 class UuidSource;
 
 // The catalogue write into the core tables: products (kuruş), categories ensured by name, and
-// one sync event per created or changed product.
+// one sync event per created, changed or deactivated product; a matched product the row leaves
+// as stored is neither written nor sent.
 class DatasetImportCoreNextOps {
 public:
     DatasetImportCoreNextOps() = delete;

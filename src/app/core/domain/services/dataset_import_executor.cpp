@@ -373,6 +373,7 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
         ParsedCatalogData parsed = co_await std::move(parsingTask);
         report(0.3, QStringLiteral("Katalog dosyaları çözümlendi."));
 
+        const std::vector<QString> skippedRows = std::move(parsed.skippedRows);
         WriteJob job;
         job.target = target_;
         job.imagesFolder = imagesFolder_;
@@ -398,7 +399,10 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
         addRunFigures(fields, stopwatch.elapsed(), startRss, peakRss, endRss);
         fields["status"] = "success";
         TelemetryService::instance().logEvent(QStringLiteral("import"), fields);
-        co_return Result{{QStringLiteral("success"), outcome.processed}, {QStringLiteral("error"), 0}};
+        Result result{{QStringLiteral("success"), outcome.processed},
+                      {QStringLiteral("error"), static_cast<int>(skippedRows.size())}};
+        result.skippedRows = skippedRows;
+        co_return result;
     } catch (const std::exception& error) {
         removeFiles(extractedFiles);
         std::int64_t endRss = peakRss;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "domain/models/import_strategy.h"
 #include "domain/models/parsed_catalog_data.h"
@@ -28,9 +29,13 @@ struct DatasetImportTarget {
 // cancelled error and the worker rolls back at its next chunk.
 class DatasetImportExecutor : public QObject {
 public:
-    // "success" (products created or changed), "error" (0) and, from importFromFile,
-    // "imageError" (pictures that could not become cards).
-    using Result = QMap<QString, int>;
+    // "success" (products created or changed), "error" (rows left out for a bad value) and,
+    // from importFromFile, "imageError" (pictures that could not become cards); beside them the
+    // left-out rows' lines for the summary ("Satır 12: fiyat negatif olamaz").
+    struct Result : QMap<QString, int> {
+        using QMap<QString, int>::QMap;
+        std::vector<QString> skippedRows;
+    };
 
     static constexpr qint64 kMaxArchiveBytes = 100ll << 20;
     static inline const QString kArchiveTooLarge = QStringLiteral("Dosya boyutu sınırlandırılmıştır (Maks 100MB).");

@@ -75,10 +75,17 @@ DashboardSummary SqliteDashboardRepository::getTodaySummary() {
     try {
         const auto [ledger, ledgerArguments] =
             CoreNextDashboardRepository::buildDateRangeFilter(QStringLiteral("created_at"), range.start, range.end);
+        // A payment that settles a hazelnut purchase credits the producer or pays off his debt
+        // with his nuts: no money came into the till.
+        const bool hasNutPurchases = !gateway_.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                                                      "AND name = 'hazelnut_price_cuts'")).empty();
+        const QString notNuts = hasNutPurchases ? QStringLiteral(" AND id NOT IN (SELECT financial_transaction_id FROM "
+                                                                 "hazelnut_price_cuts WHERE financial_transaction_id IS NOT NULL)")
+                                                : QString();
         for (const SqliteRow& row : gateway_.rawQuery(
                  QStringLiteral("SELECT type, amount, paid_amount, LOWER(COALESCE(payment_method, '')) AS method "
-                                "FROM financial_transactions WHERE COALESCE(is_deleted, 0) = 0 AND %1")
-                     .arg(ledger),
+                                "FROM financial_transactions WHERE COALESCE(is_deleted, 0) = 0 AND %1%2")
+                     .arg(ledger, notNuts),
                  ledgerArguments)) {
             const QString type = row.textOr(QStringLiteral("type"));
             if (type == QLatin1String("sale")) {

@@ -326,26 +326,38 @@ std::vector<DebtAgingRow> SqliteReportRepository::legacyAging() {
     const Timestamp now = clock_.now();
     std::map<QString, DebtAgingRow> aged;
     if (hasObject(QStringLiteral("v_financial_ledger"))) {
-        // The debtors first, then each sale's unpaid part matched to them here: a join on the
-        // ids as text can use no index, and with the file's statistics stale the planner may
-        // walk every customer for every ledger row. Ages are reckoned against one clock.
-        std::map<QString, QString> debtorNames;
+        // The debtors first, then their debits matched to them here: a join on the ids as text
+        // can use no index, and with the file's statistics stale the planner may walk every
+        // customer for every ledger row. Ages are reckoned against one clock.
+        std::map<QString, std::pair<QString, MoneyCents>> debtors;  // id → name, what is owed now
         for (const SqliteRow& debtor : gateway_.rawQuery(
-                 QStringLiteral("SELECT CAST(c.id AS TEXT) AS id, c.name FROM customers c WHERE %1").arg(debtorFilter))) {
-            debtorNames.emplace(debtor.textOr(QStringLiteral("id")), nameOrUnknown(debtor.value(QStringLiteral("name"))));
+                 QStringLiteral("SELECT CAST(c.id AS TEXT) AS id, c.name, c.balance FROM customers c WHERE %1").arg(debtorFilter))) {
+            debtors.emplace(debtor.textOr(QStringLiteral("id")),
+                            std::pair{nameOrUnknown(debtor.value(QStringLiteral("name"))),
+                                      -legacyCents(debtor.value(QStringLiteral("balance")))});
         }
+        // As on the core file, what is owed now is laid on the newest debits until it is
+        // covered: a collection pays the oldest debt first, and no sale is aged beyond the balance.
+        std::map<QString, MoneyCents> uncovered;
         gateway_.rawQueryEach(
             QStringLiteral("SELECT CAST(ft.customer_id AS TEXT), ft.debit, ft.credit, ft.created_at FROM v_financial_ledger ft "
-                           "WHERE ft.type = 'sale' AND (COALESCE(ft.debit, 0) - COALESCE(ft.credit, 0)) > 0"),
+                           "WHERE ft.type IN ('sale', 'manual_debt') AND (COALESCE(ft.debit, 0) - COALESCE(ft.credit, 0)) > 0 "
+                           "ORDER BY ft.created_at DESC"),
             {}, [&](const SqliteStatement& row) {
                 if (row.isNull(0)) return;
-                const auto debtor = debtorNames.find(row.columnText(0));
-                if (debtor == debtorNames.end()) return;
+                const auto debtor = debtors.find(row.columnText(0));
+                if (debtor == debtors.end()) return;
+                const auto left = uncovered.try_emplace(debtor->first, debtor->second.second).first;
+                if (left->second <= MoneyCents::zero) return;
                 auto [place, isNew] = aged.try_emplace(debtor->first);
-                if (isNew) place->second.customerName = debtor->second;
-                const MoneyCents open = legacyCents(row.columnValue(1)) - legacyCents(row.columnValue(2));
-                addAged(place->second, wholeDaysBetween(storedTime(row.columnValue(3), now), now), open);
+                if (isNew) place->second.customerName = debtor->second.first;
+                const MoneyCents part = std::min(legacyCents(row.columnValue(1)) - legacyCents(row.columnValue(2)), left->second);
+                addAged(place->second, wholeDaysBetween(storedTime(row.columnValue(3), now), now), part);
+                left->second = left->second - part;
             });
+        for (const auto& [id, left] : uncovered) {
+            if (left > MoneyCents::zero) aged[id].days0to30 = aged[id].days0to30 + left;
+        }
         for (auto it = aged.begin(); it != aged.end();) {
             const DebtAgingRow& row = it->second;
             const MoneyCents total = row.days0to30 + row.days31to60 + row.days61to90 + row.over90Days;

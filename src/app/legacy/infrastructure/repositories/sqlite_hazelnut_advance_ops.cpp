@@ -140,8 +140,13 @@ QString recordAdvancePayment(DbExecutor& db, const HazelnutAdvanceRequest& reque
     row["paid_amount_minor"] = 0;
     row["payment_method"] = toStd(request.paymentMethod);
     row["reference_id"] = toStd(id);
-    row["description"] = toStd(Helper::advanceDescription(request));
-    row["metadata"] = toStd(dumpJson(Helper::advanceMetadata(request)));
+    const QString description = Helper::advanceDescription(request);
+    row["description"] = toStd(description);
+    // The ledger shows a line's text from its metadata: with it there, the advance reads as it
+    // does on the core file.
+    Json metadata = Helper::advanceMetadata(request);
+    metadata["description"] = toStd(description);
+    row["metadata"] = toStd(dumpJson(metadata));
     row["created_at"] = toStd(now.toLocalIso());
     row["logical_clock"] = maxLogicalClock(db, request.customerId) + 1;
     row["device_id"] = "local-device";
@@ -366,6 +371,10 @@ EscrowAdvanceSettlementResult addEscrowWithAdvanceSettlement(DbExecutor& db, con
             metadata["offset_kg"] = allocation.kg;
             metadata["effective_unit_price"] = allocation.unitPrice;
             metadata["advance_type"] = toStd(hazelnut_codes::toCode(allocation.advance.type));
+            // The ledger's title of the line, as the core file words it; the stored text above
+            // keeps the tags the advances are replayed by.
+            metadata["description"] =
+                toStd(hazelnut_settlement::advanceOffsetCutPaymentText(allocation.kg, given.rendiment));
             row["metadata"] = toStd(dumpJson(metadata));
             row["created_at"] = toStd(now.toLocalIso());
             row["logical_clock"] = ++logicalClock;

@@ -51,7 +51,25 @@ void refuseNonFinite(double kg, const QString& message) {
     if (!std::isfinite(kg)) throw ArgumentError(message);
 }
 
+// Nuts of an open escrow belong to their producer: only what no escrow holds may leave the
+// warehouse other than by that escrow's return. The small margin absorbs the sum's rounding.
+void refuseBeyondFreeStock(DbExecutor& db, const WarehouseEntity& warehouse, double kg) {
+    const double escrowed = openEscrowKg(db, warehouse.id);
+    const double free = warehouse.currentStockKg - escrowed;
+    if (kg > free + 1e-6) {
+        throw ArgumentError(QStringLiteral("Depoda serbest stok yetersiz: %1 kg (emanetler: %2 kg).")
+                                .arg(kg1(std::max(free, 0.0)), kg1(escrowed)));
+    }
+}
+
 }  // namespace
+
+double openEscrowKg(DbExecutor& db, const QString& warehouseId) {
+    const DbRows rows = db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(remaining_kg), 0) AS kg FROM customer_hazelnut_escrow "
+                                                   "WHERE warehouse_id = ? AND remaining_kg > 0"),
+                                    {warehouseId});
+    return rows.empty() ? 0.0 : rows.front().realOr(QStringLiteral("kg"), 0.0);
+}
 
 QString kg1(double kg) { return QString::number(kg, 'f', 1); }
 
@@ -143,6 +161,7 @@ WarehouseHazelnutMovementEntity dispatchFromWarehouse(DbExecutor& db, const QStr
         throw ArgumentError(QStringLiteral("Çıkış miktarı (%1 kg) depodaki mevcut stoktan (%2 kg) fazla olamaz.")
                                 .arg(kg1(kg), kg1(warehouse->currentStockKg)));
     }
+    refuseBeyondFreeStock(db, *warehouse, kg);
     const double stock = warehouse->currentStockKg - kg;
     const double average = warehouse->averageRendiment;
     updateStock(db, warehouseId, stock, average, now);
@@ -172,6 +191,7 @@ WarehouseHazelnutMovementEntity transferBetweenWarehouses(DbExecutor& db, const 
         throw ArgumentError(QStringLiteral("Transfer miktarı (%1 kg), kaynak depodaki mevcut stoktan (%2 kg) fazla olamaz.")
                                 .arg(kg1(kg), kg1(source->currentStockKg)));
     }
+    refuseBeyondFreeStock(db, *source, kg);
     const double sourceStock = source->currentStockKg - kg;
     const double sourceAverage = source->averageRendiment;
     updateStock(db, sourceId, sourceStock, sourceAverage, now);

@@ -29,6 +29,9 @@ CustomerHazelnutEscrowEntity returnEscrowBatch(DbExecutor& db, const QString& es
                                                const std::optional<QString>& note, double kg, Timestamp now,
                                                const Clock& clock);
 
+// Kilograms the warehouse holds for its producers' open escrows; a dispatch or a transfer out
+// may take only the stock beyond them.
+double openEscrowKg(DbExecutor& db, const QString& warehouseId);
 // The warehouse as read by id, active or not.
 std::optional<WarehouseEntity> readWarehouse(DbExecutor& db, const QString& warehouseId, const Clock& clock);
 // The short payload of a warehouse whose stock changed; a blank name is sent as "Merkez Depo"

@@ -65,6 +65,11 @@ Json posting(const QString& id, const QString& type, const QString& customerId, 
     row["debt_amount_minor"] = SafeMoney::toCents(debt);
     row["reference_id"] = toStd(referenceId);
     row["description"] = toStd(description);
+    // The ledger shows a line's text from its metadata: with it there, the plan's lines read as
+    // they do on the core file.
+    Json metadata = Json::object();
+    metadata["description"] = toStd(description);
+    row["metadata"] = toStd(dumpJson(metadata));
     row["payment_method"] = toStd(method);
     row["is_deleted"] = 0;
     row["is_synced"] = 0;

@@ -9,6 +9,7 @@
 
 #include "config/number_formatting.h"
 #include "domain/repositories/hazelnut_entities.h"
+#include "domain/utils/ledger_entry_titles.h"
 #include "domain/utils/phone_numbers.h"
 #include "domain/utils/safe_money.h"
 #include "config/turkish_normalization.h"
@@ -201,26 +202,25 @@ std::array<StatCard, 3> balanceCardsOf(const CustomerEntity& customer, const std
 
 TxnStyle txnStyle(const FinancialTransactionEntity& row) {
     const QString source = sourceOf(row);
+    const QString label = ledgerEntryTitle(row.type, row.debtAmount > kNoAmount, source);
     if (isSale(row)) {
-        if (row.debtAmount <= kNoAmount) return {QStringLiteral("Peşin Satış"), Icon::cart, Tone::primary};
-        return {QStringLiteral("Vadeli Satış"), Icon::cart, Tone::danger};
+        if (row.debtAmount <= kNoAmount) return {label, Icon::cart, Tone::primary};
+        return {label, Icon::cart, Tone::danger};
     }
     if (row.type == QLatin1String("manual_debt")) {
-        if (source == QLatin1String("hazelnut_advance")) return {QStringLiteral("Fındık Hasat Avansı"), Icon::handshake, Tone::warning};
-        return {QStringLiteral("Elle Eklenen Borç"), Icon::addCard, Tone::danger};
+        if (source == QLatin1String("hazelnut_advance")) return {label, Icon::handshake, Tone::warning};
+        return {label, Icon::addCard, Tone::danger};
     }
     if (isCollection(row)) {
-        if (source == QLatin1String("hazelnut_direct_purchase")) {
-            return {QStringLiteral("Doğrudan Fındık Alımı"), Icon::shoppingBag, Tone::success};
-        }
+        if (source == QLatin1String("hazelnut_direct_purchase")) return {label, Icon::shoppingBag, Tone::success};
         if (source == QLatin1String("hazelnut_price_cut") || source == QLatin1String("hazelnut_advance_settlement")) {
-            return {QStringLiteral("Fındık Fiyat Kesimi"), Icon::scale, Tone::warning};
+            return {label, Icon::scale, Tone::warning};
         }
-        return {QStringLiteral("Tahsilat"), Icon::priceCheck, Tone::success};
+        return {label, Icon::priceCheck, Tone::success};
     }
-    if (isRefund(row)) return {QStringLiteral("İade"), Icon::undo, Tone::warning};
-    if (row.type == QLatin1String("cancellation")) return {QStringLiteral("Satış İptali"), Icon::cancel, Tone::neutral};
-    return {row.type, Icon::receipt, Tone::neutral};
+    if (isRefund(row)) return {label, Icon::undo, Tone::warning};
+    if (row.type == QLatin1String("cancellation")) return {label, Icon::cancel, Tone::neutral};
+    return {label, Icon::receipt, Tone::neutral};
 }
 
 namespace {

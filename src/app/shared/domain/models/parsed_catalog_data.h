@@ -29,6 +29,9 @@ struct ParsedCatalogData {
     // Picture name → bytes; an analysis lists the names with no bytes.
     QMap<QString, QByteArray> images;
     int skippedImages = 0;
+    // Rows left out for a value no product may carry, each as "Satır <n>: <reason>" with the
+    // sheet's own row number, in sheet order.
+    std::vector<QString> skippedRows;
 };
 
 // Fraction 0..1 and the Turkish status text the wizard shows.

@@ -215,20 +215,63 @@ QString DatasetImportParser::parseBarcode(const XlsxCell* cell) {
     return text;
 }
 
-double DatasetImportParser::parseDouble(const XlsxCell* cell) {
-    if (!cell) return 0;
-    if (isNumberCell(cell)) return std::isfinite(cell->value.number) ? cell->value.number : 0;
+namespace {
+
+// A number as written, infinities and NaN included, and one too large for a double as the
+// infinity it overflows to; none for text that is no number.
+std::optional<double> writtenNumber(const QString& text) {
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber);
+    if (isNumber || std::isinf(value)) return value;
+    return std::nullopt;
+}
+
+// decimalText, keeping what is written as a number but is no finite one.
+std::optional<double> decimalNumber(QString text) {
+    if (const std::optional<double> finite = decimalText(text)) return finite;
+    if (const std::optional<double> plain = writtenNumber(text)) return plain;
+    if (text.contains(u',') && !text.contains(u'.')) return writtenNumber(text.replace(u',', u'.'));
+    return std::nullopt;
+}
+
+// What a price or stock cell says: none when it is empty or holds no number (the field then
+// takes its default), else the number, which may be no finite one.
+std::optional<double> cellReading(const XlsxCell* cell, bool isMoney) {
+    if (!cell) return std::nullopt;
+    if (isNumberCell(cell)) return cell->value.number;
     QString text = textOf(cell->value).trimmed();
-    if (text.isEmpty()) return 0;
-    text.remove(QStringLiteral("₺"));
-    static const QRegularExpression currencyWords(QStringLiteral("\\b(tl|try|usd|eur)\\b"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-    text.remove(currencyWords);
-    text.remove(u'$');
-    text.remove(QStringLiteral("€"));
-    text = text.trimmed();
-    if (text.isEmpty()) return 0;
-    return decimalText(text).value_or(0);
+    if (text.isEmpty()) return std::nullopt;
+    if (isMoney) {
+        text.remove(QStringLiteral("₺"));
+        static const QRegularExpression currencyWords(QStringLiteral("\\b(tl|try|usd|eur)\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+        text.remove(currencyWords);
+        text.remove(u'$');
+        text.remove(QStringLiteral("€"));
+        text = text.trimmed();
+        if (text.isEmpty()) return std::nullopt;
+    }
+    return decimalNumber(text);
+}
+
+}  // namespace
+
+double DatasetImportParser::parseDouble(const XlsxCell* cell) {
+    const double value = cellReading(cell, true).value_or(0);
+    return std::isfinite(value) ? value : 0;
+}
+
+std::optional<QString> DatasetImportParser::rowFault(const XlsxCell* price, const XlsxCell* quantity) {
+    if (const std::optional<double> lira = cellReading(price, true)) {
+        if (!std::isfinite(*lira)) return QStringLiteral("fiyat geçerli bir sayı değil");
+        if (*lira < 0) return QStringLiteral("fiyat negatif olamaz");
+        if (*lira > kMaxPriceLira) return QStringLiteral("fiyat izin verilen sınırı aşıyor");
+    }
+    if (const std::optional<double> stock = cellReading(quantity, false)) {
+        if (!std::isfinite(*stock)) return QStringLiteral("stok geçerli bir sayı değil");
+        if (std::fabs(*stock) > kMaxQuantity) return QStringLiteral("stok izin verilen sınırı aşıyor");
+    }
+    return std::nullopt;
 }
 
 MoneyCents DatasetImportParser::parsePrice(const XlsxCell* cell) {
@@ -260,11 +303,8 @@ int DatasetImportParser::parseVat(const XlsxCell* cell) {
 }
 
 double DatasetImportParser::parseQuantity(const XlsxCell* cell) {
-    if (!cell) return 0;
-    if (isNumberCell(cell)) return std::isfinite(cell->value.number) ? cell->value.number : 0;
-    const QString text = textOf(cell->value).trimmed();
-    if (text.isEmpty()) return 0;
-    return decimalText(text).value_or(0);
+    const double value = cellReading(cell, false).value_or(0);
+    return std::isfinite(value) ? value : 0;
 }
 
 ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const CatalogProgress& progress,
@@ -357,10 +397,16 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
         if (catalogRow.category.isEmpty()) catalogRow.category = QStringLiteral("Diğer");
         catalogRow.brand = parseString(cellAt(row, columns, QStringLiteral("brand")));
         if (catalogRow.brand.isEmpty()) catalogRow.brand = QStringLiteral("Bilinmiyor");
-        catalogRow.price = parsePrice(cellAt(row, columns, QStringLiteral("price")));
+        const XlsxCell* priceCell = cellAt(row, columns, QStringLiteral("price"));
+        const XlsxCell* quantityCell = cellAt(row, columns, QStringLiteral("quantity"));
+        if (const std::optional<QString> fault = rowFault(priceCell, quantityCell)) {
+            data.skippedRows.push_back(QStringLiteral("Satır %1: %2").arg(row.index + 1).arg(*fault));
+            continue;
+        }
+        catalogRow.price = parsePrice(priceCell);
         catalogRow.vat = parseVat(cellAt(row, columns, QStringLiteral("vat")));
         catalogRow.remoteUrl = parseString(cellAt(row, columns, QStringLiteral("remoteUrl")));
-        catalogRow.quantity = parseQuantity(cellAt(row, columns, QStringLiteral("quantity")));
+        catalogRow.quantity = parseQuantity(quantityCell);
         data.rows.push_back(std::move(catalogRow));
     }
     report(1.0, QStringLiteral("Katalog dosyası çözümlendi."));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "domain/models/parsed_catalog_data.h"
 
@@ -48,6 +49,15 @@ public:
     static double parseQuantity(const XlsxCell* cell);
     // Lira read off a price cell, as whole kuruş; 0 when unreadable or out of range.
     static MoneyCents parsePrice(const XlsxCell* cell);
+
+    // Largest price and stock a row may carry: beyond them the kuruş and the gram would no
+    // longer be held exactly where they are stored.
+    static constexpr double kMaxPriceLira = 1e13;
+    static constexpr double kMaxQuantity = 1e12;
+    // Why a row whose price or stock is filled in cannot become a product ("fiyat negatif
+    // olamaz"), or none. An empty cell, or one with words and no number, is no fault: it
+    // takes its default.
+    static std::optional<QString> rowFault(const XlsxCell* price, const XlsxCell* quantity);
 };
 
 }  // namespace korvala

@@ -1,5 +1,6 @@
 #include "core_next/domain/services/ledger_service.h"
 
+#include "domain/utils/ledger_entry_titles.h"
 #include "platform/errors.h"
 
 namespace korvala {
@@ -11,7 +12,7 @@ core_next::CustomerEntity LedgerService::requireCustomer(const QString& customer
 }
 
 LedgerEntryEntity LedgerService::postDebitSale(const QString& customerId, MoneyCents debtAmount, const QString& entryId,
-                                               const QString& receiptNo, const QString& saleId,
+                                               const QString& /*receiptNo*/, const QString& saleId,
                                                Timestamp timestamp) const {
     if (debtAmount.value() < 1) {
         throw ArgumentError(QStringLiteral("debtAmount (%1): Vadeli borç tutarı pozitif olmalıdır.").arg(debtAmount.value()));
@@ -32,7 +33,8 @@ LedgerEntryEntity LedgerService::postDebitSale(const QString& customerId, MoneyC
     entry.type = LedgerEntryType::debitSale;
     entry.amount = debtAmount;
     entry.balanceAfter = newBalance;
-    entry.description = QStringLiteral("Fiş #") + receiptNo + QStringLiteral(" Vadeli Satış");
+    // The title the customer's ledger shows for it on either database; the sale is its reference.
+    entry.description = ledgerEntryTitle(QStringLiteral("sale"), true);
     entry.createdAt = timestamp;
     repository_.insertLedgerEntry(entry);
     repository_.updateCustomerBalance(customerId, newBalance);

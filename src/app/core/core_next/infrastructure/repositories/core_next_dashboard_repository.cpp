@@ -120,10 +120,16 @@ DashboardSummary CoreNextDashboardRepository::getTodaySummary() {
     }
     try {
         const auto [condition, args] = buildDateRangeFilter(QStringLiteral("created_at"), range.start, range.end);
+        // A payment that settles a hazelnut purchase credits the producer or pays off his debt
+        // with his nuts: no money came into the till.
+        const QString notNuts = db.tableExists(QStringLiteral("hazelnut_price_cuts"))
+                                    ? QStringLiteral(" AND id NOT IN (SELECT financial_transaction_id FROM hazelnut_price_cuts "
+                                                     "WHERE financial_transaction_id IS NOT NULL)")
+                                    : QString();
         const std::int64_t collections =
             db.queryInt64(QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM ledger_entries WHERE %1 AND UPPER(entry_type) "
-                                         "IN ('PAYMENT', 'COLLECTION', 'CREDIT', 'TAHSILAT', 'ÖDEME', 'ODEME')")
-                              .arg(condition),
+                                         "IN ('PAYMENT', 'COLLECTION', 'CREDIT', 'TAHSILAT', 'ÖDEME', 'ODEME')%2")
+                              .arg(condition, notNuts),
                           args)
                 .value_or(0);
         if (collections > 0) summary.collected = summary.collected + MoneyCents(collections);

@@ -6,6 +6,7 @@
 
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "core_next/infrastructure/repositories/core_next_repository_support.h"
+#include "domain/utils/ledger_entry_titles.h"
 
 namespace korvala {
 namespace {
@@ -142,7 +143,8 @@ LedgerWritePlan CoreNextFinancialTxHelpers::resolveLedgerWrite(const FinancialTr
     } else if (plan.entryType.startsWith(QLatin1String("REFUND"))) {
         plan.baseDesc = QStringLiteral("İade");
     } else {
-        plan.baseDesc = QStringLiteral("Finansal Hareket");
+        plan.baseDesc = ledgerEntryTitle(entity.type.trimmed().toLower(), plan.effectiveDebtCents > 0,
+                                         textOf(metadata, "source").value_or(QString()));
     }
     const bool tagged = (kind == QLatin1String("SALE") && paid > 0 && plan.effectiveDebtCents > 0) ||
                         (kind == QLatin1String("CANCELLATION") && total != plan.effectiveDebtCents) ||

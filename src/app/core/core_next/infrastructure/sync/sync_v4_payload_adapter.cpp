@@ -308,8 +308,9 @@ SyncMutation SyncV4PayloadAdapter::buildProductMutation(const ProductMutationInp
     payload["vat"] = vat;
     payload["sku"] = toStd(id);
     payload["image_url"] = textOrNull(input.imageUrl);
-    payload["status"] = input.deleted ? "inactive" : "active";
+    payload["status"] = input.deleted || !input.isActive ? "inactive" : "active";
     payload["is_deleted"] = input.deleted;
+    if (!input.isActive) payload["is_active"] = false;
     payload["created_at"] = time;
     payload["updated_at"] = time;
     payload["price_cents"] = input.priceCents;

@@ -76,6 +76,8 @@ struct ProductMutationInput {
     bool trackStock = true;
     std::optional<QString> imageUrl;
     bool stockOverride = false;
+    // A product taken off the shelves without being deleted: sent with "is_active" false.
+    bool isActive = true;
 };
 
 struct CustomerMutationInput {

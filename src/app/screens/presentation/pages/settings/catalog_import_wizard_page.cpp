@@ -749,6 +749,18 @@ void CatalogImportWizardPage::buildResults(const CatalogImportWizardState& state
     rows->addWidget(resultRow(QStringLiteral("Hatalı / Atlanan Ürün:"), QString::number(failed) + QStringLiteral(" adet"),
                               failed > 0 ? PosFixedColors::dangerRed : colors.textSecondary, "wizardResultError", box));
     column->addWidget(box);
+    if (!result.skippedRows.empty()) {
+        // A long list would push the close button off the page: the first lines and a count.
+        constexpr std::size_t shown = 8;
+        QStringList lines;
+        for (std::size_t i = 0; i < std::min(shown, result.skippedRows.size()); ++i) lines << result.skippedRows[i];
+        if (result.skippedRows.size() > shown) {
+            lines << QStringLiteral("… ve %1 satır daha").arg(result.skippedRows.size() - shown);
+        }
+        QLabel* skipped = textLabel(lines.join(QLatin1Char('\n')), "secondaryText", content_, true);
+        skipped->setObjectName(QStringLiteral("wizardSkippedRows"));
+        column->addWidget(skipped);
+    }
     primary_ = button(QStringLiteral("Sihirbazı Kapat"), true, "wizardClose", content_);
     connect(primary_, &QPushButton::clicked, this, [this] { requestLeave(false); });
     column->addWidget(centred(primary_, content_));

@@ -7,6 +7,7 @@
 #include "core_next/infrastructure/sales/core_refund_projection.h"
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
 #include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
+#include "domain/utils/ledger_entry_titles.h"
 #include "platform/sqlite.h"
 #include "platform/timestamp.h"
 
@@ -62,7 +63,7 @@ LedgerEntryPlan planEntry(const Json& payload) {
         if (type == QLatin1String("COLLECTION") || type == QLatin1String("PAYMENT")) plan.description = QStringLiteral("Tahsilat");
         else if (type == QLatin1String("CANCELLATION")) plan.description = QStringLiteral("Sipariş / Satış İptali");
         else if (plan.entryType.startsWith(QLatin1String("REFUND"))) plan.description = QStringLiteral("İade");
-        else plan.description = QStringLiteral("Finansal Hareket");
+        else plan.description = ledgerEntryTitle(type.toLower(), openDebt > 0, trimmedText(payload, "source"));
     }
     if ((type == QLatin1String("SALE") && paid > 0 && openDebt > 0) || (type == QLatin1String("CANCELLATION") && total != openDebt)) {
         plan.description += CoreNextFinancialTxHelpers::amountsTag(total, paid, openDebt);
