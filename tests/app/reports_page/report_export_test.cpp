@@ -13,8 +13,9 @@ bool hasText(const ReadSheet& sheet, const QString& text) {
     return false;
 }
 
-// Refunds beyond the day's takings: the summary's revenue stands in; no count, no count row.
-TEST(EndOfDayExportFiguresRule, TheNetRevenueFallsBackAndTheCountIsPassedOnlyWhenMade) {
+// The workbook's revenue is the end-of-day page's net, even when refunds take it to nothing;
+// refunds stay apart from the expenses; no count, no count row.
+TEST(EndOfDayExportFiguresRule, TheNetRevenueIsThePagesAndTheCountIsPassedOnlyWhenMade) {
     ReportSummary summary;
     summary.totalRevenue = MoneyCents(50000);
     summary.totalDebt = MoneyCents(12000);
@@ -37,12 +38,13 @@ TEST(EndOfDayExportFiguresRule, TheNetRevenueFallsBackAndTheCountIsPassedOnlyWhe
     report.receivables.collectedToday = MoneyCents(3500);
     report.saleLines.resize(3);
     EndOfDayExportFigures figures = endOfDayExportFigures(QDate(2025, 3, 10), summary, report, {});
-    EXPECT_EQ(figures.totalRevenue, MoneyCents(50000));  // 300 − 10 − 290 is not above zero
+    EXPECT_EQ(figures.totalRevenue, MoneyCents(0));  // 300 − 10 − 290, not the sales' own sum
     EXPECT_EQ(figures.cashIn, MoneyCents(26000));
     EXPECT_EQ(figures.totalCollections, MoneyCents(26000));  // the card part is never below zero
     EXPECT_EQ(figures.totalDebt, MoneyCents(16000));
     EXPECT_EQ(figures.salesCount, 5);
-    EXPECT_EQ(figures.cashExpenses, MoneyCents(2000));
+    EXPECT_EQ(figures.cashExpenses, MoneyCents(1500));
+    EXPECT_EQ(figures.cashRefunds, MoneyCents(500));
     EXPECT_EQ(figures.expectedCash, MoneyCents(34000));
     EXPECT_EQ(figures.accountCollections, MoneyCents(3500));
     EXPECT_EQ(figures.deliveredRevenue, MoneyCents(8000));

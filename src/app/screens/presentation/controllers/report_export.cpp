@@ -58,8 +58,7 @@ EndOfDayExportFigures endOfDayExportFigures(QDate day, const ReportSummary& summ
     EndOfDayExportFigures figures;
     figures.reportDay = day;
     figures.sales = std::move(sales);
-    const MoneyCents net = report.grossTotal - report.discountTotal - report.refundTotal;
-    figures.totalRevenue = net.value() > 0 ? net : summary.totalRevenue;
+    figures.totalRevenue = report.netRevenue();
     figures.cashIn = flow.cashSales + flow.orderDepositCash + flow.orderCollectionCash + flow.accountCollectionCash;
     figures.totalCollections = flow.totalPosCard() + figures.cashIn;
     figures.totalDebt = summary.totalDebt + report.orderBreakdown.openDebt;
@@ -67,7 +66,8 @@ EndOfDayExportFigures endOfDayExportFigures(QDate day, const ReportSummary& summ
         static_cast<std::int64_t>(report.saleLines.size()) + std::int64_t{report.orderBreakdown.deliveredCount};
     figures.openingCash = flow.openingCash;
     figures.accountCollections = report.receivables.collectedToday;
-    figures.cashExpenses = flow.cashRefunds + flow.expensesTotal;
+    figures.cashRefunds = flow.cashRefunds;
+    figures.cashExpenses = flow.expensesTotal;
     figures.expectedCash = flow.expectedCash();
     figures.countedCash = flow.actualCash;
     figures.deliveredCount = report.orderBreakdown.deliveredCount;

@@ -267,6 +267,7 @@ QByteArray DocumentExportService::buildEndOfDayReportExcel(const EndOfDayExportF
     sheet.amountRow(QStringLiteral("Sabah Kasa Devri (Açılış):"), figures.openingCash);
     sheet.amountRow(QStringLiteral("Gün İçi Nakit Girişi:"), figures.cashIn);
     sheet.amountRow(QStringLiteral("Cari Tahsilatlar:"), figures.accountCollections);
+    if (figures.cashRefunds > MoneyCents::zero) sheet.amountRow(QStringLiteral("Nakit İadeler:"), figures.cashRefunds);
     sheet.amountRow(QStringLiteral("Kasa Giderleri:"), figures.cashExpenses);
     sheet.amountRow(QStringLiteral("Beklenen Kasa Nakit:"), figures.expectedCash);
     if (figures.countedCash) {
