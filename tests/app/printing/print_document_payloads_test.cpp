@@ -182,8 +182,14 @@ TEST_F(PrintDocumentTest, InstalmentAndReportReceiptsGolden) {
               QStringLiteral(R"({"kind":"installment_plan","number":"TK-ABCDEF","date":"2025-03-01 10:05",)"
                              R"("customerName":"Ayşe Şahin","customerPhone":"0532 111 22 33","customerBalance":-900.0,)"
                              R"("description":"Buzdolabı","total":1200.0,"downPayment":300.0,"financedAmount":900.0,)"
-                             R"("installmentCount":2,"openDrawer":true,"installments":[{"no":1,"date":"2025-04-01",)"
-                             R"("amount":450.0},{"no":2,"date":"2025-05-01","amount":450.0}]})"));
+                             R"("installmentCount":2,"openDrawer":true,"installments":[{"no":1,"date":"01.04.2025",)"
+                             R"("amount":450.0},{"no":2,"date":"01.05.2025","amount":450.0}]})"));
+    // A customer read before the plan was booked owes its 900,00 on the receipt all the same.
+    CustomerEntity unbooked = payer;
+    unbooked.balance = 0;
+    EXPECT_EQ(payloadOf(runTask(printing.queueInstallmentPlanReceipt(unbooked, {first}, plan, settings_)))["document"]
+                  ["customerBalance"],
+              -900.0);
     plan.id = QStringLiteral("plan-1");
     EXPECT_EQ(payloadOf(runTask(printing.queueInstallmentPlanReceipt(payer, {}, plan, settings_)))["document"]["number"],
               "TK-plan-1");
