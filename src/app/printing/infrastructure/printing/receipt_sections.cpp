@@ -236,6 +236,26 @@ void ReceiptSections::totals(ReceiptContext& receipt) {
     if (Fields::isPresent(document, "paid")) paymentRows(receipt, total);
 }
 
+void ReceiptSections::dayReport(ReceiptContext& receipt, const ReceiptDateTexts& when) {
+    const Json& document = receipt.document;
+    receipt.row(QStringLiteral("Rapor Günü:"), Fields::text(document, "reportDay"));
+    receipt.row(QStringLiteral("Yazdırma:"), (when.date + u' ' + when.time).trimmed());
+    const Json* sections = Fields::find(document, "sections");
+    if (!sections || !sections->is_array()) return;
+    for (const Json& section : *sections) {
+        if (!section.is_object()) continue;
+        receipt.dashRule();
+        receipt.line(Fields::text(section, "title"), true);
+        const Json* lines = Fields::find(section, "lines");
+        if (!lines || !lines->is_array()) continue;
+        for (const Json& line : *lines) {
+            if (!line.is_object()) continue;
+            receipt.row(Fields::text(line, "label"), receipt.money(Fields::number(line, "amount")), Fields::isTrue(line, "isTotal"));
+        }
+    }
+    receipt.dashRule();
+}
+
 void ReceiptSections::signatures(ReceiptContext& receipt) {
     const QString& kind = receipt.kind;
     if (kind == u"installment_plan") {

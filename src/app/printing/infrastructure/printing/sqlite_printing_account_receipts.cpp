@@ -95,4 +95,22 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueReport(QStrin
     co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt);
 }
 
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueDayReport(QDate day,
+                                                                             std::vector<DayReportSection> sections,
+                                                                             Settings settings) {
+    Json shown = Json::array();
+    for (const DayReportSection& section : sections) {
+        Json lines = Json::array();
+        for (const DayReportLine& line : section.lines) {
+            lines.push_back(Json{{"label", toStd(line.label)}, {"amount", line.amount.toLira()}, {"isTotal", line.isTotal}});
+        }
+        shown.push_back(Json{{"title", toStd(section.title)}, {"lines", std::move(lines)}});
+    }
+    Json document{{"kind", "day_report"},
+                  {"date", toStd(shortDate(clock_.now()))},
+                  {"reportDay", toStd(day.toString(QStringLiteral("dd.MM.yyyy")))},
+                  {"sections", std::move(shown)}};
+    co_return co_await receipt(std::move(settings), std::move(document), {}, std::nullopt);
+}
+
 }  // namespace korvala
