@@ -46,6 +46,23 @@ TEST_P(HomeCardsTest, TheCardsShowTheRightDay) {
     EXPECT_EQ(opened_, QStringList{QStringLiteral("go /products")});
 }
 
+// A cashier the reports page refuses sees the cards and their counts, but none of the day's
+// money; given the reports right, the amounts are back.
+TEST_P(HomeCardsTest, TheMoneyCardsFollowTheReportsRight) {
+    addSale(sale(QStringLiteral("today"), 10000, 10000).at(at(local(10, 10), Form::millis)));
+    users_->setState(frameUser(UserRole::cashier));
+    open();
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(card(index, true), home_view::hiddenAmountText);
+    }
+    EXPECT_EQ(card(0, false), QStringLiteral("1 İşlem (Kasa + Sipariş)"));
+    page_.reset();
+    users_->setState(frameUser(UserRole::cashier, {QStringLiteral("reports:view")}));
+    open();
+    EXPECT_EQ(card(0, true), QStringLiteral("₺100,00"));
+}
+
 TEST_P(HomeCardsTest, TheBannerCountsAtMostFiveAndIsGoneWithoutLowStock) {
     open({900, 720});
     EXPECT_EQ(page_->criticalStock(), nullptr);
