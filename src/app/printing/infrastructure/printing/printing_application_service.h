@@ -85,6 +85,10 @@ public:
                                                          std::optional<CustomerEntity> customer, Settings settings,
                                                          std::optional<Json> paymentBreakdown = std::nullopt,
                                                          bool isReprint = false) = 0;
+    // The refund receipt of a return from `sale`: the lines given back and the `amount` paid
+    // out by `refundMethod`; a cash refund opens the drawer.
+    virtual QCoro::Task<PrintJobRecord> queueRefundReceipt(SaleEntity sale, std::vector<Json> items, QString refundMethod,
+                                                           MoneyCents amount, Settings settings) = 0;
     virtual QCoro::Task<PrintJobRecord> queueOrderReceipt(OrderEntity order, std::vector<Json> items,
                                                           std::optional<CustomerEntity> customer, Settings settings,
                                                           OrderReceiptOptions options = {}) = 0;
@@ -172,6 +176,8 @@ public:
                                             std::vector<CategoryRevenue> categories, Settings settings) override;
     QCoro::Task<PrintJobRecord> queueDayReport(QDate day, std::vector<DayReportSection> sections,
                                                Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueRefundReceipt(SaleEntity sale, std::vector<Json> items, QString refundMethod,
+                                                   MoneyCents amount, Settings settings) override;
     QCoro::Task<PrintJobRecord> queueHazelnutAdvanceReceipt(HazelnutAdvance advance, CustomerEntity customer,
                                                             Settings settings) override;
     QCoro::Task<PrintJobRecord> queueHazelnutEscrowReceipt(CustomerEntity customer, CustomerHazelnutEscrowEntity escrow,
