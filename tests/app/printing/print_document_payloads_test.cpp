@@ -146,6 +146,24 @@ TEST_F(PrintDocumentTest, OrderReceiptGolden) {
     EXPECT_EQ(payloadOf(job)["items"], Json::array());
 }
 
+// On 58 mm paper the collection's long number does not fit beside the date: it keeps its own
+// line, whole, and the date goes below it.
+TEST_F(PrintDocumentTest, ACollectionsNumberIsPrintedWholeOnNarrowPaper) {
+    auto printer = device(QStringLiteral("kasa"), PrinterLanguage::escPos, Json::object());
+    printer.capabilities = Json{{"paperWidthMm", 58}};
+    repository_->saveDevice(printer);
+    repository_->saveRoute({PrintDocumentKind::receipt, QStringLiteral("kasa"), QStringLiteral("receipt-default-v1"), clock_.now()});
+    auto printing = service();
+    const PrintJobRecord job = runTask(printing.queueCollectionReceipt(
+        customer(QStringLiteral("cust-9"), QStringLiteral("cust-9"), 12.0), QStringLiteral("Nakit"), std::nullopt,
+        settings_, 250.0));
+    const QString printed =
+        escPosText(EscPosReceiptRenderer::renderBytes(job.payloadJson, job.designSnapshotJson, job.capabilitySnapshotJson));
+    const QString number = QStringLiteral("TAH-") + QString::number(clock_.now().epochMilliseconds());
+    EXPECT_TRUE(printed.split(u'\n').contains(QStringLiteral("S.No: #") + number)) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("..."))) << printed.toStdString();
+}
+
 TEST_F(PrintDocumentTest, CollectionReceiptGolden) {
     routeReceiptsTo(QStringLiteral("kasa"), 9100);
     auto printing = service();

@@ -100,7 +100,15 @@ void ReceiptSections::generalMeta(ReceiptContext& receipt, const ReceiptDateText
     const QString notes = Fields::text(document, "notes");
     const bool hidesBalance = Fields::isFalse(receipt.design, "showCustomerBalance");
     if (!receipt.isWide()) {
-        if (!number.isEmpty() || !when.date.isEmpty()) receipt.row(QStringLiteral("S.No: #") + number, when.date);
+        const QString numberText = QStringLiteral("S.No: #") + number;
+        if (numberText.size() + 1 + when.date.size() <= receipt.width) {
+            if (!number.isEmpty() || !when.date.isEmpty()) receipt.row(numberText, when.date);
+        } else {
+            // A long number (a collection's) is read back by the customer: it keeps a line of
+            // its own, whole, and the date goes below it.
+            receipt.wrapped(numberText);
+            receipt.row(QStringLiteral("Tarih:"), when.date);
+        }
         if (!cashier.isEmpty() || !when.time.isEmpty()) receipt.row(QStringLiteral("Kas.: ") + cashier, when.time);
         if (!customer.isEmpty()) receipt.line(Layout::fit(QStringLiteral("Mus.: ") + customer, receipt.width));
         if (!phone.isEmpty()) receipt.line(QStringLiteral("Tel.: ") + phone);
