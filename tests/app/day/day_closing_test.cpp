@@ -270,13 +270,10 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
         sold << QStringLiteral("%1 %2/%3").arg(sheet.text(row, 2)).arg(qRound64(sheet.number(row, 3) * 100)).arg(qRound64(sheet.number(row, 4) * 100));
     }
     sold.sort();
-    // The legacy file names the methods "cash", "card" and "debt", the core one "cash",
-    // "creditCard" and "onAccount": the amounts are what matters.
-    ASSERT_EQ(sold.size(), 3);
-    const QStringList paid = {QStringLiteral("17480/17480"), QStringLiteral("18000/18000"), QStringLiteral("8740/0")};
-    for (const QString& figures : paid) {
-        EXPECT_EQ(sold.filter(QStringLiteral(" ") + figures).size(), 1) << figures.toStdString() << " in " << sold.join(u'|').toStdString();
-    }
+    // Each engine stores its own method words; the workbook shows the Turkish names on both.
+    EXPECT_EQ(sold, (QStringList{QStringLiteral("Kredi Kartı 18000/18000"), QStringLiteral("Nakit 17480/17480"),
+                                 QStringLiteral("Vadeli 8740/0")}))
+        << sold.join(u'|').toStdString();
     app.shot(QStringLiteral("74_exported"));
 
     // The other workbooks of the menu: this month's sales and VAT, and the stock as it stands.

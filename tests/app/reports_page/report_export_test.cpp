@@ -98,7 +98,8 @@ TEST_P(ReportExportPageTest, EachWorkbookIsWrittenReadBackAndSharedUnderItsSubje
     EXPECT_DOUBLE_EQ(sheet.number(sheet.rowOf(QStringLiteral("Kasa Giderleri:")), 1), 85.5);
     EXPECT_DOUBLE_EQ(sheet.number(sheet.rowOf(QStringLiteral("Beklenen Kasa Nakit:")), 1), 2005.0);
     EXPECT_EQ(sheet.rowOf(QStringLiteral("Sayılan Kasa Nakit:")), -1);  // no count saved that day
-    EXPECT_TRUE(shown_.isEmpty());
+    // The notice names where the file went, whatever the desktop showed.
+    EXPECT_EQ(shown_, QStringList{QStringLiteral("green Rapor kaydedildi: ") + written});
 
     // The sales and VAT workbooks take the period of the sales tab, whatever tab is shown.
     written = exportOnce(page, QStringLiteral("sales"));
@@ -186,7 +187,7 @@ TEST_P(ReportExportPageTest, CloudReportsShareOnlyADownloadedFile) {
             QFile file(written);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), c.body);  // not UTF-8: saved as received
-            EXPECT_TRUE(shown_.isEmpty());
+            EXPECT_EQ(shown_, QStringList{QStringLiteral("green Rapor kaydedildi: ") + written});
         }
         EXPECT_FALSE(page.isExporting());
         EXPECT_TRUE(page.exportMenu()->isVisible());
@@ -226,6 +227,7 @@ TEST_P(ReportExportPageTest, TheFlagHoldsOneExportAndAClosedPageSharesSilently) 
     EXPECT_EQ(shares_.size(), 1);
 
     shares_.clear();
+    shown_.clear();
     page.exportReport(QStringLiteral("end_of_day"));
     reports_.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shares_.size() == 1; }, 15000));

@@ -84,11 +84,11 @@ QString reportExportSubject(const QString& key, QDate day, const DateRange& peri
     return {};
 }
 
-QCoro::Task<> ReportController::exportReport(QDate day, DateRange period, QString key) {
+QCoro::Task<QString> ReportController::exportReport(QDate day, DateRange period, QString key) {
     if (!container_) throw StateError(QStringLiteral("Rapor oluşturulamadı."));
     ProviderContainer& container = *container_;
     const QString subject = reportExportSubject(key, day, period);
-    if (subject.isEmpty()) co_return;
+    if (subject.isEmpty()) co_return QString();
     const std::shared_ptr<const ReportExportSeams> seams = container.read(reportExportSeamsProvider);
     DocumentExportService service(seams->folder, *seams->clock);
     QString path;
@@ -126,6 +126,7 @@ QCoro::Task<> ReportController::exportReport(QDate day, DateRange period, QStrin
     }
     QCoro::Task<> shared = seams->share(path, subject);
     co_await std::move(shared);
+    co_return path;
 }
 
 }  // namespace korvala
