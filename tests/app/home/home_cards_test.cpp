@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 
 #include "app/home/home_fixture.h"
@@ -9,6 +11,7 @@
 #include "presentation/pages/home/order_pipeline_card.h"
 #include "presentation/pages/home/quick_utilities_card.h"
 #include "presentation/widgets/elided_label.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -57,6 +60,9 @@ TEST_P(HomeCardsTest, TheMoneyCardsFollowTheReportsRight) {
         EXPECT_EQ(card(index, true), home_view::hiddenAmountText);
     }
     EXPECT_EQ(card(0, false), QStringLiteral("1 İşlem (Kasa + Sipariş)"));
+    const QString picture = buildPath(QStringLiteral("screens/home_cards_without_reports_right.png"));
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    page_->grab().save(picture);
     page_.reset();
     users_->setState(frameUser(UserRole::cashier, {QStringLiteral("reports:view")}));
     open();
