@@ -90,16 +90,29 @@ protected:
         container().invalidate(endOfDayReportProvider.of(day()));
     }
 
-    // The payloads of the day's report jobs in the print store, oldest first.
-    std::vector<Json> reportJobs() {
+    // The payloads of the report jobs of `kind` in the print store, oldest first: the day's
+    // (Z) report, or "report" for the X report.
+    std::vector<Json> reportJobs(const char* kind = "day_report") {
         std::vector<Json> jobs;
         for (const SqliteRow& row : db().query(QStringLiteral("SELECT payload_json FROM print_jobs ORDER BY created_at"))) {
             const std::optional<Json> payload = tryParseJson(row.textOr(QStringLiteral("payload_json")).toUtf8());
-            if (payload && payload->contains("document") && (*payload)["document"].value("kind", "") == "day_report") {
+            if (payload && payload->contains("document") && (*payload)["document"].value("kind", "") == kind) {
                 jobs.push_back(*payload);
             }
         }
         return jobs;
+    }
+    // "name quantity×unit=total" of a job's rows.
+    static QStringList rowsOf(const Json& job) {
+        QStringList rows;
+        for (const Json& item : job["items"]) {
+            rows << QStringLiteral("%1 %2x%3=%4")
+                        .arg(QString::fromStdString(item.value("name", "")))
+                        .arg(item.value("quantity", 0.0))
+                        .arg(item.value("unitPrice", 0.0))
+                        .arg(item.value("total", 0.0));
+        }
+        return rows;
     }
     // The text the first day's report job prints, as the receipt renderer writes it for its
     // stored design and printer.
