@@ -10,27 +10,17 @@
 #include "platform/private_files.h"
 
 #include <cerrno>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvala {
 
-namespace {
-
-QString userName() {
-    // The account's own name, not $USER, which the environment may set to anything.
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name) {
-        const QString reduced = ExportFolder::reduceFileName(QString::fromLocal8Bit(entry->pw_name));
-        if (!reduced.isEmpty()) return reduced;
-    }
-    return QString::number(::geteuid());
-}
-
-}  // namespace
-
 QString ExportFolder::defaultPath() {
-    return QDir(KnownFolders::temporary()).filePath(QStringLiteral("korvala-exports-") + userName());
+    // The user's own documents, where a person looks for a file and which a reboot keeps; a
+    // home without that folder keeps them beside the application's data.
+    const QString documents = KnownFolders::documents();
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return QDir(documents).filePath(QStringLiteral("Korvala"));
+    return QDir(KnownFolders::applicationSupport()).filePath(QStringLiteral("exports"));
 }
 
 ExportFolder::ExportFolder(QString path) : path_(QDir::cleanPath(QFileInfo(path).absoluteFilePath())) {}

@@ -5,12 +5,12 @@
 
 namespace korvala {
 
-// The folder exported documents are written into before they are opened or shared: one per
-// user below the temporary folder, which other users can read, so it is the user's alone
-// (0700, files 0600) and refused when anything else stands in its place.
+// The folder exported documents are written into before they are opened or shared: the
+// user's own, kept across reboots, and the user's alone (0700, files 0600), refused when
+// anything else stands in its place.
 class ExportFolder {
 public:
-    // <temporary folder>/korvala-exports-<user>.
+    // <documents>/Korvala, or <application data>/exports where there is no documents folder.
     static QString defaultPath();
 
     explicit ExportFolder(QString path = defaultPath());

@@ -193,6 +193,29 @@ TEST(BusinessInfoFormFields, RequiredFieldsAndTheEmailPattern) {
     }
 }
 
+// The tax number is optional here, but one typed is checked as the customer form checks it.
+TEST(BusinessInfoFormFields, ATypedTaxNumberIsCheckedAsACustomersIs) {
+    BusinessInfoFields fields;
+    fields.businessName = QStringLiteral("Çınar");
+    fields.ownerName = QStringLiteral("Ayşe");
+    fields.phone = QStringLiteral("05321112233");
+    const struct {
+        const char* typed;
+        std::optional<QString> error;
+    } cases[] = {
+        {"", std::nullopt},
+        {"9876543210", std::nullopt},
+        {"12ab34", QStringLiteral("Vergi no yalnızca rakamlardan oluşmalıdır")},
+        {"12345", QStringLiteral("TC Kimlik No 11, Vergi No 10 haneli olmalıdır")},
+        {"10000000147", QStringLiteral("Geçersiz TC Kimlik Numarası")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fields.taxNumber = QString::fromLatin1(c.typed);
+        EXPECT_EQ(BusinessInfoForm::validate(fields).taxNumber, c.error);
+    }
+}
+
 TEST(BusinessInfoFormFields, TheSavedCopy) {
     const ManualClock clock(Timestamp::fromUtc(2026, 3, 1, 9, 30));
     const Settings stored = storedWith([](Settings& s) {

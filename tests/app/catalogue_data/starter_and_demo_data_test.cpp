@@ -155,7 +155,9 @@ TEST_P(ShopSeedingTest, TheStarterCatalogueGoesOnceIntoAnEmptyShop) {
     ASSERT_TRUE(kirma);
     EXPECT_EQ(kirma->name, QStringLiteral("KIRMA"));
     EXPECT_EQ(kirma->priceCents(), 4000);
-    EXPECT_DOUBLE_EQ(kirma->quantity, 20000.0);
+    // A service keeps no stock: none to count into the stock value, none to run short of.
+    EXPECT_DOUBLE_EQ(kirma->quantity, 0.0);
+    EXPECT_FALSE(kirma->trackStock);
     EXPECT_EQ(kirma->category, QStringLiteral("Hizmet"));
     EXPECT_EQ(kirma->vat, 20);
     EXPECT_EQ(products_->findById(QStringLiteral("firma-1:svc-kir-kavur-025kg"))->priceCents(), 9000);

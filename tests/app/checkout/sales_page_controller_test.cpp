@@ -367,12 +367,16 @@ TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpens
         << lines(log + log_).toStdString();
     ASSERT_TRUE(printer.waitForClosed(0, 5000));
     EXPECT_EQ(countOf(QStringLiteral("SELECT copies FROM print_jobs")), 3);
+    // Three copies of one receipt, and the drawer opens once, with the first.
     const QByteArray paid = printer.received(0);
-    ASSERT_EQ(paid.size() % 3, 0);
-    const QByteArray copy = paid.left(paid.size() / 3);
-    EXPECT_EQ(paid, copy + copy + copy);
+    const QByteArray pulse("\x1b\x70\x00\x19\xfa", 5);
+    EXPECT_EQ(paid.count(pulse), 1);
+    const QByteArray quiet = QByteArray(paid).replace(pulse, QByteArray());
+    ASSERT_EQ(quiet.size() % 3, 0);
+    const QByteArray copy = quiet.left(quiet.size() / 3);
+    EXPECT_EQ(quiet, copy + copy + copy);
+    EXPECT_TRUE(paid.left(paid.size() / 3 + pulse.size()).contains(pulse));
     const QByteArray drawerPulse("\x1b\x70", 2);
-    EXPECT_TRUE(copy.contains(drawerPulse));
     EXPECT_TRUE(escPosText(copy).contains(QStringLiteral("Kas.: Ayse Kasa"))) << escPosText(copy).toStdString();
 
     const QString saleId = engineDb().queryText(QStringLiteral("SELECT id FROM sales")).value_or(QString());

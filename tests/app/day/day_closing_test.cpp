@@ -184,21 +184,15 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     QFile zFile(printed.last());
     ASSERT_TRUE(zFile.open(QIODevice::ReadOnly));
     const QString z = QString::fromUtf8(zFile.readAll());
-    // The printer's code page has no Turkish letters: the rows come folded, a long name on a
-    // line of its own above "1 x" and its amount.
-    const QStringList zHead = {R"(S\.No: #GUN SONU RAPORU .*)", R"(Not\.: 3 satis +Borc 87\.40)"};
-    const std::vector<std::pair<const char*, const char*>> zRows = {
-        {R"(Nakit Satis)", "174.80"}, {R"(Kredi Karti)", "180.00"},  {R"(Vadeli \(Acik Hesap\))", "87.40"},
-        {R"(Cari Tahsilat)", "50.00"}, {R"(Sabah Kasa Devri)", "100.00"}, {R"(Kasa Giderleri \(-\))", "35.50"},
-        {R"(Beklenen Kasa)", "289.30"}, {R"(Fiili Sayim)", "285.00"}, {R"(Kasa Acigi \(-\))", "4.30"},
-    };
-    const QStringList zTail = {R"(GENEL TOPLAM +442\.20 TL)", R"(Odenen \(Ozel Aralik\): +404\.80 TL)"};
-    QStringList zLines = zHead;
-    for (const auto& [name, amount] : zRows) {
-        const QString figure = QRegularExpression::escape(QString::fromLatin1(amount));
-        zLines << QStringLiteral("(1 +%1 +%2 +%2|%1\n +1 x %2 +%2)").arg(QString::fromUtf8(name), figure);
-    }
-    closingExpectInOrder(z, zLines + zTail);
+    // The printer's code page has no Turkish letters: the lines come folded. The day's own
+    // report, section by section, down to the count and its shortage; no item table.
+    closingExpectInOrder(z, {R"(\[ GUN SONU \(Z\) RAPORU \])", R"(SATISLAR)", R"(Nakit Satis \(1\) +174\.80 TL)",
+                             R"(Kredi Karti \(1\) +180\.00 TL)", R"(Vadeli \(Acik Hesap\) \(1\) +87\.40 TL)",
+                             R"(Brut Ciro +442\.20 TL)", R"(NET CIRO +442\.20 TL)", R"(KASA)", R"(Acilis \(Devir\) +100\.00 TL)",
+                             R"(Nakit Satis +174\.80 TL)", R"(Cari Tahsilat +50\.00 TL)", R"(Kasa Giderleri \(-\) +35\.50 TL)",
+                             R"(BEKLENEN KASA +289\.30 TL)", R"(Sayilan Kasa +285\.00 TL)", R"(Kasa Acigi \(-\) +4\.30 TL)",
+                             R"(KART \(POS\))", R"(Kart Toplami +180\.00 TL)"});
+    EXPECT_FALSE(z.contains(QStringLiteral("GENEL TOPLAM"))) << z.toStdString();
 
     // The report by WhatsApp to the shop's own number, through the cloud.
     QString message;
@@ -276,13 +270,10 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
         sold << QStringLiteral("%1 %2/%3").arg(sheet.text(row, 2)).arg(qRound64(sheet.number(row, 3) * 100)).arg(qRound64(sheet.number(row, 4) * 100));
     }
     sold.sort();
-    // The legacy file names the methods "cash", "card" and "debt", the core one "cash",
-    // "creditCard" and "onAccount": the amounts are what matters.
-    ASSERT_EQ(sold.size(), 3);
-    const QStringList paid = {QStringLiteral("17480/17480"), QStringLiteral("18000/18000"), QStringLiteral("8740/0")};
-    for (const QString& figures : paid) {
-        EXPECT_EQ(sold.filter(QStringLiteral(" ") + figures).size(), 1) << figures.toStdString() << " in " << sold.join(u'|').toStdString();
-    }
+    // Each engine stores its own method words; the workbook shows the Turkish names on both.
+    EXPECT_EQ(sold, (QStringList{QStringLiteral("Kredi Kartı 18000/18000"), QStringLiteral("Nakit 17480/17480"),
+                                 QStringLiteral("Vadeli 8740/0")}))
+        << sold.join(u'|').toStdString();
     app.shot(QStringLiteral("74_exported"));
 
     // The other workbooks of the menu: this month's sales and VAT, and the stock as it stands.

@@ -407,6 +407,8 @@ TEST_F(EArsivPortalTest, signingAnswerRules) {
         {"portal messages", R"({"data":{"sonuc":"0"},"messages":[{"text":"Onay kodunun süresi doldu"}]})", 200,
          QStringLiteral("GİB Fatura Hatası: Onay kodunun süresi doldu")},
         {"nothing", R"({})", 200, QStringLiteral("GİB Fatura Hatası: GİB SMS onay yanıtı başarısız oldu.")},
+        {"the portal's sentence", R"({"data":{"sonuc":"0","mesaj":"SMS onay kodu geçersiz."}})", 200,
+         QStringLiteral("GİB Fatura Hatası: SMS onay kodu geçersiz.")},
         {"status 502", "", 502, QStringLiteral("GİB Fatura Hatası: SMS doğrulanamadı (HTTP 502)")},
     };
     const QString token = signIn();

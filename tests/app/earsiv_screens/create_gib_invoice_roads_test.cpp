@@ -114,6 +114,22 @@ TEST_P(CreateGibInvoiceRoadsTest, ABadBuyerIsRefusedWithTheValidatorsTextAndNoth
     EXPECT_TRUE(portal_.calls().isEmpty());
 }
 
+// A sale brought back whole has nothing left to invoice: the dialog says so, and neither road
+// reaches the portal.
+TEST_P(CreateGibInvoiceRoadsTest, ASaleRefundedInFullIsRefused) {
+    SaleEntity sale = counterSale();
+    for (Json& line : sale.items) line["refunded_quantity"] = line["quantity"];
+    const auto notifier = open(buyer(QStringLiteral("1234567890")), sale);
+    EXPECT_TRUE(notifier->state().lines.lines.empty());
+    EXPECT_EQ(notifier->state().error, CreateGibInvoiceNotifier::fullyRefundedText);
+    runTask(notifier->submitDraftOnly());
+    runTask(notifier->submitDraftAndSign());
+    EXPECT_EQ(notifier->state().error, CreateGibInvoiceNotifier::fullyRefundedText);
+    EXPECT_EQ(notifier->state().step, CreateGibInvoiceStep::form);
+    EXPECT_TRUE(takeLog().isEmpty());
+    EXPECT_TRUE(portal_.calls().isEmpty());
+}
+
 TEST_P(CreateGibInvoiceRoadsTest, TheDraftOnlyRoadSendsOneDraftThatAddsUpToTheSale) {
     const auto notifier = open(buyer(QStringLiteral("1234567890")));
     runTask(notifier->submitDraftOnly());

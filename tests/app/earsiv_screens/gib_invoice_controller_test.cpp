@@ -161,8 +161,6 @@ TEST_P(GibInvoiceControllerTest, rightsAreCheckedBeforeAnythingIsSent) {
 }
 
 TEST_P(GibInvoiceControllerTest, thePdfIsWrittenIntoTheExportFolderAndHandedToTheDesktop) {
-    const QByteArray previousTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", path().toUtf8());
     QList<QUrl> handed;
     DocumentOpener::setOpenUrlForTesting([&handed](const QUrl& url) {
         handed.append(url);
@@ -173,14 +171,13 @@ TEST_P(GibInvoiceControllerTest, thePdfIsWrittenIntoTheExportFolderAndHandedToTh
     record.invoiceNumber = QStringLiteral("../GIB/2026");
     const QString written = controller().openInvoicePdf(record);
     EXPECT_EQ(QFileInfo(written).fileName(), QStringLiteral("gib_fatura_GIB2026.pdf"));
-    EXPECT_TRUE(written.startsWith(ExportFolder().path()));
-    EXPECT_TRUE(ExportFolder().path().startsWith(path()));
+    // The user's own export folder, not one below the temporary folder.
+    EXPECT_EQ(QFileInfo(written).absolutePath(), ExportFolder::defaultPath());
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed.first().toLocalFile(), written);
     EXPECT_EQ(GibInvoiceController::shareText(record),
               QStringLiteral("Nihai Tüketici - GİB e-Arşiv Fatura (120.00 TL)"));
     DocumentOpener::setOpenUrlForTesting({});
-    qputenv("TMPDIR", previousTemp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GibInvoiceControllerTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

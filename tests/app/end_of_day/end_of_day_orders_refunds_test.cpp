@@ -1,4 +1,5 @@
 #include "end_of_day_fixture.h"
+#include "core_next/infrastructure/sync/sync_v4_pull_domain_ingestors.h"
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/repositories/sqlite_refund_mutation_store.h"
 #include "infrastructure/sync_v4/sync_v4_materializer.h"
@@ -219,6 +220,67 @@ TEST_P(EndOfDayRefundTest, AnOrderRefundPartlyCreditedCountsOnlyWhatLeftTheDrawe
     EXPECT_EQ(refunds.movements.at(0).amount.value(), 1000);
     EXPECT_EQ(refunds.movements.at(0).paymentMethod, QStringLiteral("card"));
     EXPECT_EQ(refunds.movements.at(1).amount.value(), 3000);
+}
+
+// The shop's day: 2 × 149,90 in cash, one of them brought back in cash, and a card sale. On the
+// core file the refund is its receipt, and the cloud hands its ledger row back (to this
+// computer, and to a second register with the refund's items): the refund is 149,90 once, in the
+// net revenue, the drawer and the movements, on both files.
+TEST_P(EndOfDayRefundTest, ACashRefundOfACounterSaleCountsOnceInEveryFigureOfTheDay) {
+    const Form form = core() ? Form::millis : Form::localText;
+    addSale(sale(QStringLiteral("s1"), 29980, 29980).withMethod("cash").withDebt(0).at(at(local(10, 9), form)));
+    addSale(sale(QStringLiteral("s2"), 10000, 10000).withMethod("kart").withDebt(0).at(at(local(10, 10), form)));
+    if (core()) {
+        addPayment(QStringLiteral("s1"), QStringLiteral("cash"), 29980);
+        addPayment(QStringLiteral("s2"), QStringLiteral("creditCard"), 10000);
+        // As the refund writes it: a negative receipt paid back in cash.
+        addSale(sale(QStringLiteral("r1"), -14990, -14990).withStatus("REFUND").withReceipt("REF-R-s1").withDebt(0)
+                    .at(at(local(10, 11), form)));
+        addPayment(QStringLiteral("r1"), QStringLiteral("cash"), -14990);
+        const Json payload{{"id", "tx-ref-r1"},   {"type", "refund"},       {"customer_id", ""},
+                           {"amount", 149.9},     {"paid_amount", 149.9},   {"debt_amount", 0},
+                           {"reference_id", "s1"}, {"payment_method", "cash"},
+                           {"date", local(10, 11).toUtcIso().toStdString()}, {"description", "İade: REF-R-s1"}};
+        for (const char* device : {"this-register", "other-register"}) {
+            core_next::SyncPullChange change;
+            change.revision = 7;
+            change.deviceId = QString::fromLatin1(device);
+            change.entityType = QStringLiteral("financial_transaction");
+            change.entityId = QStringLiteral("tx-ref-r1");
+            change.payload = payload;
+            change.createdAt = local(10, 11).toUtcIso();
+            SqliteTransaction transaction(shop());
+            core_next::SyncV4PullDomainIngestors::ingestFinancialTransaction(shop(), change, false,
+                                                                             QStringLiteral("this-register"));
+            transaction.commit();
+        }
+        ASSERT_EQ(shop().queryInt64(QStringLiteral("SELECT COUNT(*) FROM ledger_entries WHERE id = 'tx-ref-r1'")), 1);
+    } else {
+        shop().execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at, updated_at) VALUES "
+                                      "('p', 'Antep Fıstığı 200 g', 149.9, 10, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"));
+        shop().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, unit_price, "
+                                      "subtotal, created_at) VALUES ('i1', 's1', 'p', 'Antep Fıstığı 200 g', 2, 149.9, 299.8, "
+                                      "'2025-03-10T09:00:00.000')"));
+        RandomUuidSource uuids;
+        ManualClock clock(local(10, 11));
+        SqliteRefundMutationStore(*gateway_, uuids, clock)
+            .create({{QStringLiteral("i1"), 1}}, QStringLiteral("iade"), QStringLiteral("cash"), QStringLiteral("s1"));
+    }
+
+    const EndOfDayReport report = repository().getReport(QDate(2025, 3, 10));
+    EXPECT_EQ(report.refundTotal.value(), 14990);
+    EXPECT_EQ(report.cashFlow.cashRefunds.value(), 14990);
+    EXPECT_EQ(report.cashFlow.cashSales.value(), 29980);
+    EXPECT_EQ(report.netRevenue().value(), 29980 + 10000 - 14990);
+    EXPECT_EQ(report.cashFlow.expectedCash().value(), 29980 - 14990);
+    int refundLines = 0;
+    for (const DailyMovementLine& line : report.movements) {
+        if (line.kind == QLatin1String("refund")) {
+            ++refundLines;
+            EXPECT_EQ(line.amount.value(), 14990);
+        }
+    }
+    EXPECT_EQ(refundLines, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFiles, EndOfDayRefundTest, ::testing::Values(ShopFile::legacy, ShopFile::core),

@@ -142,6 +142,39 @@ TEST_P(DrawerActionsTest, RefusedWritesLeaveTheReportAndAskNothing) {
 
 // The day's lock comes from the stored count: an opening-only row locks nothing, a count
 // does, and the panel's unlock lets the next save through.
+// A count, an opening or an expense past the shop's ceiling is a slip of the keyboard: refused
+// with its Turkish reason, nothing stored; the ceiling itself passes.
+TEST_P(DrawerActionsTest, AmountsPastTheShopsCeilingAreRefused) {
+    const MoneyCents ceiling(1'000'000'000);
+    const MoneyCents past(1'000'000'001);
+    const struct {
+        const char* name;
+        std::function<void(DrawerActionsTest&)> write;
+        const char* message;
+    } cases[] = {
+        {"count", [&](DrawerActionsTest& t) { t.actions().saveCount(past, at(10), MoneyCents(0), MoneyCents(0)); },
+         "Sayılan tutar en fazla ₺10.000.000,00 olabilir."},
+        {"opening", [&](DrawerActionsTest& t) { t.actions().saveCount(std::nullopt, at(10), MoneyCents(0), past); },
+         "Açılış kasası en fazla ₺10.000.000,00 olabilir."},
+        {"expense", [&](DrawerActionsTest& t) { t.actions().addExpense(QStringLiteral("Kargo"), at(10), {}, past); },
+         "Gider tutarı en fazla ₺10.000.000,00 olabilir."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList counts = storedCounts();
+        const QStringList expenses = storedExpenses();
+        try {
+            c.write(*this);
+            ADD_FAILURE() << "not refused";
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.userMessage(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(storedCounts(), counts);
+        EXPECT_EQ(storedExpenses(), expenses);
+    }
+    EXPECT_NO_THROW(actions().addExpense(QStringLiteral("Kargo"), at(10), {}, ceiling));
+}
+
 TEST_P(DrawerActionsTest, TheStoredCountLocksTheDayAndTheUnlockPassesIt) {
     actions().saveCount(std::nullopt, at(10), MoneyCents(15000), MoneyCents(15000));
     EXPECT_FALSE(actions().isDayLocked(day()));

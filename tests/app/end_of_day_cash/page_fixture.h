@@ -7,10 +7,12 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "drawer_fixture.h"
+#include "infrastructure/printing/escpos_receipt_renderer.h"
 #include "platform/json.h"
 #include "presentation/pages/end_of_day_cash_panel.h"
 #include "presentation/pages/end_of_day_page.h"
 #include "providers/printing_providers.h"
+#include "support/escpos_text.h"
 #include "support/fake_tcp_printer.h"
 #include "support/receipt_printer_route.h"
 
@@ -88,12 +90,13 @@ protected:
         container().invalidate(endOfDayReportProvider.of(day()));
     }
 
-    // The payloads of the report jobs in the print store, oldest first.
-    std::vector<Json> reportJobs() {
+    // The payloads of the report jobs of `kind` in the print store, oldest first: the day's
+    // (Z) report, or "report" for the X report.
+    std::vector<Json> reportJobs(const char* kind = "day_report") {
         std::vector<Json> jobs;
         for (const SqliteRow& row : db().query(QStringLiteral("SELECT payload_json FROM print_jobs ORDER BY created_at"))) {
             const std::optional<Json> payload = tryParseJson(row.textOr(QStringLiteral("payload_json")).toUtf8());
-            if (payload && payload->contains("document") && (*payload)["document"].value("kind", "") == "report") {
+            if (payload && payload->contains("document") && (*payload)["document"].value("kind", "") == kind) {
                 jobs.push_back(*payload);
             }
         }
@@ -110,6 +113,18 @@ protected:
                         .arg(item.value("total", 0.0));
         }
         return rows;
+    }
+    // The text the first day's report job prints, as the receipt renderer writes it for its
+    // stored design and printer.
+    QString reportText() {
+        for (const SqliteRow& row : db().query(QStringLiteral(
+                 "SELECT payload_json, design_snapshot_json, capability_snapshot_json FROM print_jobs ORDER BY created_at"))) {
+            const QString payload = row.textOr(QStringLiteral("payload_json"));
+            if (!payload.contains(QLatin1String("\"kind\":\"day_report\""))) continue;
+            return escPosText(EscPosReceiptRenderer::renderBytes(payload, row.textOr(QStringLiteral("design_snapshot_json")),
+                                                                 row.textOr(QStringLiteral("capability_snapshot_json"))));
+        }
+        return {};
     }
 
     ManualClock clock_{Timestamp::fromLocal(2025, 3, 11, 0, 10)};

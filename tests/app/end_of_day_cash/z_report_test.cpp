@@ -1,3 +1,5 @@
+#include <QRegularExpression>
+
 #include "day_report_builder.h"
 #include "page_fixture.h"
 #include "presentation/controllers/z_report_builder.h"
@@ -69,11 +71,59 @@ TEST(ZReportRows, SummaryAndTheRowsOfAQuietDay) {
     EXPECT_EQ(request.summary.totalSales, 0);
 }
 
+// The shop's day with a refund: 2 × 149,90 in cash, one brought back in cash, a card sale of
+// 100,00. The refund is on paper once, in the net revenue and in the drawer, as on the page.
+TEST(ZReportSections, ARefundDayLineByLine) {
+    EndOfDayReport report;
+    report.paymentTypeLines = {paymentLine("Nakit Satış", 1, 29980), paymentLine("Kredi Kartı", 1, 10000),
+                               paymentLine("Vadeli (Açık Hesap)", 0, 0)};
+    report.grossTotal = MoneyCents(39980);
+    report.refundTotal = MoneyCents(14990);
+    report.cashFlow.cashSales = MoneyCents(29980);
+    report.cashFlow.cashRefunds = MoneyCents(14990);
+    report.cashFlow.cardSales = MoneyCents(10000);
+    const auto text = [](const std::vector<DayReportSection>& sections) {
+        QStringList lines;
+        for (const DayReportSection& section : sections) {
+            lines << section.title;
+            for (const DayReportLine& line : section.lines) {
+                lines << QStringLiteral("%1%2 %3").arg(line.isTotal ? QStringLiteral("* ") : QString(), line.label).arg(line.amount.value());
+            }
+        }
+        return lines;
+    };
+    EXPECT_EQ(text(ZReportBuilder::sections(report, QStringLiteral("150"))).join(u'\n').toStdString(),
+              QStringList({QStringLiteral("SATIŞLAR"), QStringLiteral("Nakit Satış (1) 29980"), QStringLiteral("Kredi Kartı (1) 10000"),
+                           QStringLiteral("* Brüt Ciro 39980"), QStringLiteral("İadeler (-) 14990"),
+                           QStringLiteral("* NET CİRO 24990"), QStringLiteral("KASA"), QStringLiteral("Nakit Satış 29980"),
+                           QStringLiteral("Nakit İade (-) 14990"), QStringLiteral("* BEKLENEN KASA 14990"),
+                           QStringLiteral("* Sayılan Kasa 15000"), QStringLiteral("* Kasa Fazlası (+) 10"),
+                           QStringLiteral("KART (POS)"), QStringLiteral("* Kart Toplamı 10000")})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(ZReportBuilder::build(report, {}, QDate(2025, 3, 10)).summary.totalRevenue, report.netRevenue());
+}
+
 using ZReportPrintTest = EndOfDayPageTest;
 
-// The button's printout as the print store holds it: the day of the file, the typed count, the
-// time of queueing as its date; nothing is saved by printing.
-TEST_P(ZReportPrintTest, ThePrintoutReachesThePrintStoreWithTheTypedCount) {
+// Each pattern matches one whole line of the printout, each below the one before; the
+// amounts stand at the line's end.
+void expectLinesInOrder(const QString& printout, const QStringList& patterns) {
+    qsizetype at = 0;
+    for (const QString& pattern : patterns) {
+        const QRegularExpressionMatch found =
+            QRegularExpression(QStringLiteral("^ *") + pattern + QStringLiteral(" *$"), QRegularExpression::MultilineOption)
+                .match(printout, at);
+        EXPECT_TRUE(found.hasMatch()) << "no line " << pattern.toStdString() << " after " << at << " in:\n"
+                                      << printout.toStdString();
+        if (found.hasMatch()) at = found.capturedEnd();
+    }
+}
+
+// The button's printout as the print store holds it and the printer prints it (its code page
+// without Turkish letters folds them): the day's own report, section by section, with the typed count and its difference; no sale receipt's item
+// table, customer or "Borc" line; nothing is saved by printing.
+TEST_P(ZReportPrintTest, ThePrintoutIsTheDaysReportWithTheTypedCount) {
     seedDay();
     EndOfDayPage& page = openPage();
     typeInto(page.cashPanel()->countedField(), QStringLiteral("2.900"));
@@ -83,19 +133,31 @@ TEST_P(ZReportPrintTest, ThePrintoutReachesThePrintStoreWithTheTypedCount) {
     EXPECT_EQ(shown_, QStringList{QStringLiteral("green Gün sonu raporu yazdırma kuyruğuna eklendi.")});
     const std::vector<Json> jobs = reportJobs();
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(rowsOf(jobs[0]).join(u'|'), (QStringList{QStringLiteral("Nakit Satış 1x1840.5=1840.5"),
-                                           QStringLiteral("Kredi Kartı 1x900=900"),
-                                           QStringLiteral("Vadeli (Açık Hesap) 0x0=0"),
-                                           QStringLiteral("Sabah Kasa Devri 1x250=250"),
-                                           QStringLiteral("Kasa Giderleri (-) 1x85.5=85.5"),
-                                           QStringLiteral("Beklenen Kasa 1x2005=2005"),
-                                           QStringLiteral("Fiili Sayim 1x2900=2900"),
-                                           QStringLiteral("Kasa Fazlasi (+) 1x895=895")}).join(u'|'));
-    const Json& document = jobs[0]["document"];
-    EXPECT_EQ(document.value("number", ""), "GÜN SONU RAPORU");
-    EXPECT_EQ(document.value("payment", ""), "Özel Aralık");
-    EXPECT_EQ(document.value("notes", ""), "2 satış · Borç 0.00");
-    EXPECT_DOUBLE_EQ(document.value("total", 0.0), 2740.5);
+    EXPECT_TRUE(jobs[0]["items"].empty());
+    EXPECT_EQ(jobs[0]["document"].value("reportDay", ""), "10.03.2025");
+    const QString text = reportText();
+    expectLinesInOrder(text, {
+        QStringLiteral(R"(\[ GUN SONU \(Z\) RAPORU \])"),
+        QStringLiteral(R"(Rapor Gunu: +10\.03\.2025)"),
+        QStringLiteral("SATISLAR"),
+        QStringLiteral(R"(Nakit Satis \(1\) +1840\.50 TL)"),
+        QStringLiteral(R"(Kredi Karti \(1\) +900\.00 TL)"),
+        QStringLiteral(R"(Brut Ciro +2740\.50 TL)"),
+        QStringLiteral(R"(NET CIRO +2740\.50 TL)"),
+        QStringLiteral("KASA"),
+        QStringLiteral(R"(Acilis \(Devir\) +250\.00 TL)"),
+        QStringLiteral(R"(Nakit Satis +1840\.50 TL)"),
+        QStringLiteral(R"(Kasa Giderleri \(-\) +85\.50 TL)"),
+        QStringLiteral(R"(Yemek & Cay +85\.50 TL)"),
+        QStringLiteral(R"(BEKLENEN KASA +2005\.00 TL)"),
+        QStringLiteral(R"(Sayilan Kasa +2900\.00 TL)"),
+        QStringLiteral(R"(Kasa Fazlasi \(\+\) +895\.00 TL)"),
+        QStringLiteral(R"(KART \(POS\))"),
+        QStringLiteral(R"(Kart Toplami +900\.00 TL)"),
+    });
+    for (const char* absent : {"Borc", "S.No", "GENEL TOPLAM", "Odenen", "Vadeli"}) {
+        EXPECT_FALSE(text.contains(QString::fromLatin1(absent))) << absent << " in:\n" << text.toStdString();
+    }
     EXPECT_EQ(storedCounts(), countsBefore);
     EXPECT_TRUE(page.printButton()->isEnabled());
 }

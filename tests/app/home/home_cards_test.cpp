@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
 
 #include "app/home/home_fixture.h"
@@ -9,6 +11,7 @@
 #include "presentation/pages/home/order_pipeline_card.h"
 #include "presentation/pages/home/quick_utilities_card.h"
 #include "presentation/widgets/elided_label.h"
+#include "support/test_paths.h"
 
 namespace korvala::testing {
 namespace {
@@ -44,6 +47,26 @@ TEST_P(HomeCardsTest, TheCardsShowTheRightDay) {
     EXPECT_EQ(page_->criticalStock()->titleLabel()->fullText(), QStringLiteral("1 ürün kritik stok seviyesinde!"));
     page_->criticalStock()->tap();
     EXPECT_EQ(opened_, QStringList{QStringLiteral("go /products")});
+}
+
+// A cashier the reports page refuses sees the cards and their counts, but none of the day's
+// money; given the reports right, the amounts are back.
+TEST_P(HomeCardsTest, TheMoneyCardsFollowTheReportsRight) {
+    addSale(sale(QStringLiteral("today"), 10000, 10000).at(at(local(10, 10), Form::millis)));
+    users_->setState(frameUser(UserRole::cashier));
+    open();
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(card(index, true), home_view::hiddenAmountText);
+    }
+    EXPECT_EQ(card(0, false), QStringLiteral("1 İşlem (Kasa + Sipariş)"));
+    const QString picture = buildPath(QStringLiteral("screens/home_cards_without_reports_right.png"));
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    page_->grab().save(picture);
+    page_.reset();
+    users_->setState(frameUser(UserRole::cashier, {QStringLiteral("reports:view")}));
+    open();
+    EXPECT_EQ(card(0, true), QStringLiteral("₺100,00"));
 }
 
 TEST_P(HomeCardsTest, TheBannerCountsAtMostFiveAndIsGoneWithoutLowStock) {

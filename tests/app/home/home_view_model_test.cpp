@@ -51,6 +51,16 @@ TEST(HomeMetrics, EachCardsValueAndSubLine) {
     }
 }
 
+// A user the reports are closed to sees the cards and their counts, never the day's money.
+TEST(HomeMetrics, WithoutTheReportsRightNoCardShowsAnAmount) {
+    const auto cards = metricCards(summaryOf(3, 100000, 500000, 12345), ordersOf(2, 25050), false);
+    const std::array<MetricCardText, 4> expected{{{"BUGÜNKÜ CİRO", "••••", "5 İşlem (Kasa + Sipariş)"},
+                                                  {"KASA GİRİŞİ / TAHSİLAT", "••••", "3 Fiş Satışı + Cari Tahsilat"},
+                                                  {"SİPARİŞLER", "••••", "2 Kargo & Paket"},
+                                                  {"TOPLAM PİYASA ALACAĞI", "••••", "Aktif Vadeli Alacak"}}};
+    EXPECT_EQ(cards, expected);
+}
+
 TEST(HomeMetrics, ASumPastTheRangeStopsAtItsEndInsteadOfFailingThePage) {
     constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();

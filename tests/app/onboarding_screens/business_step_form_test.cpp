@@ -175,7 +175,7 @@ TEST_F(BadProvinceFile, LeavesADebugLineAnEmptyListAndAFormThatCompletes) {
         EXPECT_TRUE(form.state().provinceNames.isEmpty());
         EXPECT_EQ(form.provinceHint(), QStringLiteral("Yükleniyor..."));
         const BusinessSubmit outcome =
-            form.submit({QStringLiteral("Ordu Market"), QStringLiteral("Ali"), QStringLiteral("05321112233"), QStringLiteral("1"), {}});
+            form.submit({QStringLiteral("Ordu Market"), QStringLiteral("Ali"), QStringLiteral("05321112233"), QStringLiteral("4810392756"), {}});
         ASSERT_TRUE(outcome.business);
         EXPECT_TRUE(outcome.business->city.isEmpty());
         EXPECT_TRUE(outcome.business->district.isEmpty());
@@ -188,7 +188,7 @@ TEST(BusinessStepRules, ChecksOfASubmission) {
         BusinessFields fields;
         BusinessFieldErrors errors;
     };
-    const BusinessFields valid{QStringLiteral("Korva"), QStringLiteral("Ali"), QStringLiteral("0532111223"), QStringLiteral("12"), {}};
+    const BusinessFields valid{QStringLiteral("Korva"), QStringLiteral("Ali"), QStringLiteral("0532111223"), QStringLiteral("4810392756"), {}};
     auto with = [&](auto change) {
         BusinessFields fields = valid;
         change(fields);
@@ -198,6 +198,12 @@ TEST(BusinessStepRules, ChecksOfASubmission) {
     phoneInvalid.phone = QStringLiteral("Geçerli bir numara girin");
     BusinessFieldErrors phoneMissing;
     phoneMissing.phone = QStringLiteral("Telefon gerekli");
+    BusinessFieldErrors taxLetters;
+    taxLetters.taxNumber = QStringLiteral("Vergi no yalnızca rakamlardan oluşmalıdır");
+    BusinessFieldErrors taxLength;
+    taxLength.taxNumber = QStringLiteral("TC Kimlik No 11, Vergi No 10 haneli olmalıdır");
+    BusinessFieldErrors taxIdentity;
+    taxIdentity.taxNumber = QStringLiteral("Geçersiz TC Kimlik Numarası");
     BusinessFieldErrors everything{QStringLiteral("İşletme adı gerekli"), QStringLiteral("Yetkili adı gerekli"),
                                    QStringLiteral("Telefon gerekli"), QStringLiteral("Vergi no gerekli (fişe yazılır)")};
     const Case cases[] = {
@@ -207,11 +213,13 @@ TEST(BusinessStepRules, ChecksOfASubmission) {
         {"eight characters", with([](BusinessFields& f) { f.phone = QStringLiteral("05321122"); }), phoneInvalid},
         {"nine characters", with([](BusinessFields& f) { f.phone = QStringLiteral("053211223"); }), phoneInvalid},
         {"blank phone", with([](BusinessFields& f) { f.phone = QStringLiteral("   "); }), phoneMissing},
-        {"letters as tax number, e-mail without an at sign",
-         with([](BusinessFields& f) {
-             f.taxNumber = QStringLiteral("ABC");
-             f.email = QStringLiteral("yok");
-         }),
+        {"an e-mail without an at sign is not checked here",
+         with([](BusinessFields& f) { f.email = QStringLiteral("yok"); }), {}},
+        {"letters in the tax number", with([](BusinessFields& f) { f.taxNumber = QStringLiteral("12ab34"); }), taxLetters},
+        {"a tax number of six digits", with([](BusinessFields& f) { f.taxNumber = QStringLiteral("123456"); }), taxLength},
+        {"eleven digits failing the identity rule", with([](BusinessFields& f) { f.taxNumber = QStringLiteral("10000000147"); }),
+         taxIdentity},
+        {"eleven digits passing it, spaced", with([](BusinessFields& f) { f.taxNumber = QStringLiteral(" 100 000 001 46 "); }),
          {}},
         {"all blank", BusinessFields{QStringLiteral(" "), {}, {}, QStringLiteral("\t"), {}}, everything},
     };
@@ -224,7 +232,7 @@ TEST(BusinessStepRules, ChecksOfASubmission) {
 TEST(BusinessStepRules, NoTypeGivesTheNoticeAndAPassedFormGivesTrimmedTexts) {
     BusinessStepForm form({}, {});
     const BusinessFields typed{QStringLiteral("  Çınar Kuruyemiş  "), QStringLiteral(" Ayşe Öztürk "), QStringLiteral(" 0532 111 22 33 "),
-                               QStringLiteral(" 123 "), QStringLiteral(" ayse@cinar.test ")};
+                               QStringLiteral(" 4810392756 "), QStringLiteral(" ayse@cinar.test ")};
     const BusinessSubmit untyped = form.submit(typed);
     EXPECT_TRUE(untyped.isTypeMissing);
     EXPECT_FALSE(untyped.business);
@@ -240,7 +248,7 @@ TEST(BusinessStepRules, NoTypeGivesTheNoticeAndAPassedFormGivesTrimmedTexts) {
     EXPECT_EQ(passed.business->businessName, QStringLiteral("Çınar Kuruyemiş"));
     EXPECT_EQ(passed.business->ownerName, QStringLiteral("Ayşe Öztürk"));
     EXPECT_EQ(passed.business->phone, QStringLiteral("0532 111 22 33"));
-    EXPECT_EQ(passed.business->taxNumber, QStringLiteral("123"));
+    EXPECT_EQ(passed.business->taxNumber, QStringLiteral("4810392756"));
     EXPECT_EQ(passed.business->email, QStringLiteral("ayse@cinar.test"));
     EXPECT_EQ(passed.business->businessType, QStringLiteral("Kuruyemişçi"));
     EXPECT_EQ(passed.business->currency, QStringLiteral("€"));

@@ -94,6 +94,20 @@ TEST_F(LabelDocumentTest, ProductLabelGolden) {
     EXPECT_TRUE(runTask(printing.queueProductLabels({}, settings_)).empty());
 }
 
+// A product saved without a barcode is keyed by a generated id: its label carries no code.
+TEST_F(LabelDocumentTest, AProductWithoutABarcodeGetsALabelWithoutOne) {
+    routeLabelsTo(Json{{"mediaWidthMm", 58}, {"dpi", 203}});
+    ProductEntity product;
+    product.id = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    product.name = QStringLiteral("Paketleme Hizmeti");
+    product.price = 10.0;
+    auto printing = service();
+    const auto jobs = runTask(printing.queueProductLabels({product}, settings_));
+    ASSERT_EQ(jobs.size(), 1u);
+    const Json label = parseJson(jobs[0].payloadJson)["labels"][0];
+    EXPECT_TRUE(label["barcode"].is_null()) << label.dump();
+}
+
 TEST_F(LabelDocumentTest, OrderLabelGolden) {
     routeLabelsTo(Json::object(), Json{{"labelWidthMm", 40}, {"dpi", 300}, {"autoDetectLabelGap", true}});
     customers_[QStringLiteral("musteri-1")] = customer(QStringLiteral("musteri-1"), QStringLiteral("Ayşe Şahin"), -150);

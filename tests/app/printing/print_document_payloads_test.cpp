@@ -146,6 +146,24 @@ TEST_F(PrintDocumentTest, OrderReceiptGolden) {
     EXPECT_EQ(payloadOf(job)["items"], Json::array());
 }
 
+// On 58 mm paper the collection's long number does not fit beside the date: it keeps its own
+// line, whole, and the date goes below it.
+TEST_F(PrintDocumentTest, ACollectionsNumberIsPrintedWholeOnNarrowPaper) {
+    auto printer = device(QStringLiteral("kasa"), PrinterLanguage::escPos, Json::object());
+    printer.capabilities = Json{{"paperWidthMm", 58}};
+    repository_->saveDevice(printer);
+    repository_->saveRoute({PrintDocumentKind::receipt, QStringLiteral("kasa"), QStringLiteral("receipt-default-v1"), clock_.now()});
+    auto printing = service();
+    const PrintJobRecord job = runTask(printing.queueCollectionReceipt(
+        customer(QStringLiteral("cust-9"), QStringLiteral("cust-9"), 12.0), QStringLiteral("Nakit"), std::nullopt,
+        settings_, 250.0));
+    const QString printed =
+        escPosText(EscPosReceiptRenderer::renderBytes(job.payloadJson, job.designSnapshotJson, job.capabilitySnapshotJson));
+    const QString number = QStringLiteral("TAH-") + QString::number(clock_.now().epochMilliseconds());
+    EXPECT_TRUE(printed.split(u'\n').contains(QStringLiteral("S.No: #") + number)) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("..."))) << printed.toStdString();
+}
+
 TEST_F(PrintDocumentTest, CollectionReceiptGolden) {
     routeReceiptsTo(QStringLiteral("kasa"), 9100);
     auto printing = service();
@@ -182,8 +200,14 @@ TEST_F(PrintDocumentTest, InstalmentAndReportReceiptsGolden) {
               QStringLiteral(R"({"kind":"installment_plan","number":"TK-ABCDEF","date":"2025-03-01 10:05",)"
                              R"("customerName":"Ayşe Şahin","customerPhone":"0532 111 22 33","customerBalance":-900.0,)"
                              R"("description":"Buzdolabı","total":1200.0,"downPayment":300.0,"financedAmount":900.0,)"
-                             R"("installmentCount":2,"openDrawer":true,"installments":[{"no":1,"date":"2025-04-01",)"
-                             R"("amount":450.0},{"no":2,"date":"2025-05-01","amount":450.0}]})"));
+                             R"("installmentCount":2,"openDrawer":true,"installments":[{"no":1,"date":"01.04.2025",)"
+                             R"("amount":450.0},{"no":2,"date":"01.05.2025","amount":450.0}]})"));
+    // A customer read before the plan was booked owes its 900,00 on the receipt all the same.
+    CustomerEntity unbooked = payer;
+    unbooked.balance = 0;
+    EXPECT_EQ(payloadOf(runTask(printing.queueInstallmentPlanReceipt(unbooked, {first}, plan, settings_)))["document"]
+                  ["customerBalance"],
+              -900.0);
     plan.id = QStringLiteral("plan-1");
     EXPECT_EQ(payloadOf(runTask(printing.queueInstallmentPlanReceipt(payer, {}, plan, settings_)))["document"]["number"],
               "TK-plan-1");

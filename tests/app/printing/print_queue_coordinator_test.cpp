@@ -33,6 +33,57 @@ TEST_F(PrintQueueCoordinatorTest, QueuedReceiptReachesThePrinterOncePerCopy) {
     EXPECT_FALSE(processNext(QStringLiteral("p1")));
 }
 
+// The start of a receipt that opens the drawer, as the receipt renderer writes it.
+QByteArray drawerReceipt(const QByteArray& text) {
+    return QByteArray("\x1b\x40\x1b\x4d\x00\x1c\x2e\x1b\x74\x12", 10) + QByteArray("\x1b\x70\x00\x19\xfa", 5) + text;
+}
+
+TEST(DrawerPulseOfCopies, OnlyTheFirstCopyOpensTheDrawer) {
+    const QByteArray pulse("\x1b\x70\x00\x19\xfa", 5);
+    const QByteArray receipt = drawerReceipt("Fis\n");
+    const QByteArray quiet = QByteArray(receipt).replace(pulse, QByteArray());
+    struct Case {
+        const char* name;
+        QByteArray document;
+        int copies;
+        std::optional<QByteArray> sent;
+    };
+    const Case cases[] = {
+        {"two copies", receipt, 2, receipt + quiet},
+        {"three copies", receipt, 3, receipt + quiet + quiet},
+        {"one copy", receipt, 1, std::nullopt},
+        {"no drawer", quiet, 2, std::nullopt},
+        {"the bytes only in the picture", QByteArray(40, 'x') + pulse, 2, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(copiesWithOneDrawerPulse(c.document, c.copies), c.sent);
+        if (c.sent) EXPECT_EQ(c.sent->count(pulse), 1);
+    }
+}
+
+// A renderer whose every job is one drawer-opening receipt.
+class DrawerRenderer final : public PrintRenderer {
+public:
+    bool supports(PrintDocumentKind, const QString&) const override { return true; }
+    RenderedPrintDocument render(const PrintJobRecord&) const override { return {drawerReceipt("Fis\n")}; }
+};
+
+TEST_F(PrintQueueCoordinatorTest, ATwoCopyCashReceiptPulsesTheDrawerOnce) {
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    routeReceiptsTo(QStringLiteral("p1"), printer.port());
+    coordinator_ = std::make_shared<PrintQueueCoordinator>(
+        repository_, std::vector<std::shared_ptr<const PrintRenderer>>{std::make_shared<DrawerRenderer>()},
+        std::vector<std::shared_ptr<PrintTransport>>{std::make_shared<TcpPrintTransport>(TcpPrintLimits{2s, 2s})}, 3s);
+    repository_->enqueue(2, PrintDocumentKind::receipt, QStringLiteral("{}"));
+    EXPECT_TRUE(processNext(QStringLiteral("p1")));
+    ASSERT_TRUE(printer.waitForClosed(0));
+    const QByteArray received = printer.received(0);
+    EXPECT_EQ(received.count(QByteArray("\x1b\x70\x00\x19\xfa", 5)), 1);
+    EXPECT_EQ(received.count("Fis\n"), 2);
+}
+
 TEST_F(PrintQueueCoordinatorTest, RefusedConnectionRetriesWithWaitsThenFails) {
     FakeTcpPrinter printer;
     ASSERT_TRUE(printer.listen());

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "app/report_exports/report_exports_fixture.h"
+#include "platform/documents/document_opener.h"
 #include "domain/repositories/product_entity.h"
 
 namespace korvala::testing {
@@ -84,6 +85,16 @@ EndOfDayExportFigures closingDay() {
     return figures;
 }
 
+// A written file the desktop cannot show is still written: sharing it is no failure.
+TEST_F(ReportWorkbookTest, AFileNoFileManagerShowsIsNoFailure) {
+    DocumentExportService exports = service();
+    const QString written = runTask(exports.exportEndOfDayReportExcel(closingDay()));
+    DocumentOpener::setOpenUrlForTesting([](const QUrl&) { return false; });
+    EXPECT_NO_THROW(runTask(exports.shareFile(written, QStringLiteral("Gün Sonu Raporu"))));
+    DocumentOpener::setOpenUrlForTesting({});
+    EXPECT_TRUE(QFileInfo(written).isFile());
+}
+
 TEST_F(ReportWorkbookTest, EndOfDayWorkbookIsNamedAfterTheReportDayAndShowsTheCountOnlyWhenOneWasMade) {
     struct Case {
         const char* name;
@@ -124,10 +135,12 @@ TEST_F(ReportWorkbookTest, EndOfDayWorkbookIsNamedAfterTheReportDayAndShowsTheCo
         const int header = sheet.rowOf(QStringLiteral("Satış ID"));
         ASSERT_EQ(header, delivered + 4);
         EXPECT_EQ(sheet.text(header - 1, 0), QStringLiteral("DETAYLI GÜNLÜK SATIŞ LİSTESİ"));
-        // The sales as given, their local clock times.
-        EXPECT_EQ(sheet.text(header + 1, 0), QStringLiteral("s-2330"));
+        // The sales as given, their local clock times, their short numbers and Turkish methods as
+        // the screens show them.
+        EXPECT_EQ(sheet.text(header + 1, 0), QStringLiteral("S-2330"));
         EXPECT_EQ(sheet.text(header + 1, 1), QStringLiteral("23:30"));
-        EXPECT_EQ(sheet.text(header + 1, 2), QStringLiteral("cash"));
+        EXPECT_EQ(sheet.text(header + 1, 2), QStringLiteral("Nakit"));
+        EXPECT_EQ(sheet.text(header + 2, 2), QStringLiteral("Vadeli"));
         EXPECT_DOUBLE_EQ(sheet.number(header + 1, 3), 250.5);
         EXPECT_EQ(sheet.text(header + 2, 1), QStringLiteral("00:30"));
         EXPECT_EQ(sheet.number(header + 2, 4), 0.0);
@@ -181,7 +194,7 @@ TEST_F(ReportWorkbookTest, SalesWorkbookBuiltOnTheWorkerShowsWalkInsAndOverpayme
     EXPECT_EQ(sheet.text(5, 1), QStringLiteral("13.03.2025 23:30"));
     // A walk-in sale's customer cell is left blank.
     EXPECT_EQ(sheet.at(5, 2), nullptr);
-    EXPECT_EQ(sheet.text(5, 3), QStringLiteral("cash"));
+    EXPECT_EQ(sheet.text(5, 3), QStringLiteral("Nakit"));
     EXPECT_EQ(sheet.number(5, 6), -20.0);
     EXPECT_EQ(sheet.text(6, 1), QStringLiteral("14.03.2025 00:30"));
     EXPECT_EQ(sheet.text(6, 2), QStringLiteral("c-9"));

@@ -69,7 +69,7 @@ TEST_P(SalesTabTest, TheXReportReachesThePrintStoreWithoutCategoryLines) {
     QTest::keyClick(tab.printButton(), Qt::Key_Return);
     ASSERT_TRUE(waitPrinted(tab));
     EXPECT_EQ(notes_, QStringList{QStringLiteral("green X raporu yazdırma sırasına eklendi.")});
-    const std::vector<Json> jobs = reportJobs();
+    const std::vector<Json> jobs = reportJobs("report");
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(rowsOf(jobs[0]).isEmpty());
     const Json& document = jobs[0]["document"];
@@ -92,7 +92,7 @@ TEST_P(SalesTabTest, TwoQuickPressesQueueOneJob) {
     QTest::keyClick(tab.printButton(), Qt::Key_Return);
     ASSERT_TRUE(waitPrinted(tab));
     settle();
-    EXPECT_EQ(reportJobs().size(), 1u);
+    EXPECT_EQ(reportJobs("report").size(), 1u);
     EXPECT_EQ(notes_.size(), 1);
     EXPECT_EQ(tab.printButton()->text(), idle);
 }
@@ -107,7 +107,7 @@ TEST_P(SalesTabTest, NothingLoadedPrintsNothingAndEachAreaRetriesAlone) {
     tab.pressPrint();
     ASSERT_TRUE(waitPrinted(tab));
     EXPECT_EQ(notes_, QStringList{QStringLiteral("green Rapor verileri henüz hazır değil.")});
-    EXPECT_TRUE(reportJobs().empty());
+    EXPECT_TRUE(reportJobs("report").empty());
 
     bringSalesBack();
     QWidget* chartBefore = SalesTab::shown(tab.chartArea());

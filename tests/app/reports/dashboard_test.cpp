@@ -113,6 +113,47 @@ TEST_P(LegacyDashboardTest, RecentSalesLowStockAndWhatFailsTheWholeCall) {
     EXPECT_ANY_THROW(service.getDashboardData());
 }
 
+// The home's best sellers on a core file: a refunded unit is no sale. Five packets of pistachio
+// (749,50), one brought back (149,90), against a tea of 700,00: the tea leads, the pistachio
+// shows 599,60, as the analysis tab counts it.
+class CoreDashboardTest : public EndOfDayTest {
+protected:
+    void product(const char* id, const char* name) {
+        shop().execute(QStringLiteral("INSERT INTO products (id, barcode, name, price_cents, vat_rate, unit, stock_quantity, "
+                                      "critical_threshold, is_active, is_deleted, updated_at) VALUES (?, ?, ?, 100, 20, 'piece', "
+                                      "10, 0, 1, 0, 0)"),
+                       {QString::fromLatin1(id), QString::fromLatin1(id), QString::fromUtf8(name)});
+    }
+    void line(const char* saleId, const char* productId, std::int64_t quantity, std::int64_t totalCents) {
+        static int next = 0;
+        shop().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, "
+                                      "quantity, discount_cents, vat_rate, total_cents) VALUES (?, ?, ?, ?, 'x', 0, ?, 0, 20, ?)"),
+                       {QStringLiteral("line-%1").arg(++next), QString::fromLatin1(saleId), QString::fromLatin1(productId),
+                        QString::fromLatin1(productId), quantity, totalCents});
+    }
+};
+
+TEST_P(CoreDashboardTest, ARefundedUnitIsNoBestSellerRevenue) {
+    const std::int64_t now = SystemClock::instance().now().epochMilliseconds();
+    product("fistik", "Antep Fıstığı 200 g");
+    product("cay", "Çay");
+    addSale(sale(QStringLiteral("s1"), 74950, 74950).withDebt(0).at(now));
+    line("s1", "fistik", 5, 74950);
+    addSale(sale(QStringLiteral("s2"), 70000, 70000).withDebt(0).at(now));
+    line("s2", "cay", 1, 70000);
+    addSale(sale(QStringLiteral("r1"), -14990, -14990).withStatus("REFUND").withReceipt("REF-R-s1").withDebt(0).at(now));
+    line("r1", "fistik", 1, 14990);
+    const auto dashboard = CoreNextDashboardRepository::fromCoreAppDatabase(*coreDb_);
+    const std::vector<DashboardProductPerformance> top = dashboard->getTopProducts(5);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].productName, QStringLiteral("Çay"));
+    EXPECT_EQ(top[1].productName, QStringLiteral("Antep Fıstığı 200 g"));
+    EXPECT_EQ(top[1].revenue.value(), 74950 - 14990);
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, CoreDashboardTest, ::testing::Values(ShopFile::core),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
+
 // The day's filter must pick the same rows an index serves as the plain reading of every stored
 // form would: a time kept in a text, an integer or a date column, in each of its forms.
 class DateRangeFilterTest : public TempDirTest {};

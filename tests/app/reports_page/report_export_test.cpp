@@ -13,8 +13,9 @@ bool hasText(const ReadSheet& sheet, const QString& text) {
     return false;
 }
 
-// Refunds beyond the day's takings: the summary's revenue stands in; no count, no count row.
-TEST(EndOfDayExportFiguresRule, TheNetRevenueFallsBackAndTheCountIsPassedOnlyWhenMade) {
+// The workbook's revenue is the end-of-day page's net, even when refunds take it to nothing;
+// refunds stay apart from the expenses; no count, no count row.
+TEST(EndOfDayExportFiguresRule, TheNetRevenueIsThePagesAndTheCountIsPassedOnlyWhenMade) {
     ReportSummary summary;
     summary.totalRevenue = MoneyCents(50000);
     summary.totalDebt = MoneyCents(12000);
@@ -37,12 +38,13 @@ TEST(EndOfDayExportFiguresRule, TheNetRevenueFallsBackAndTheCountIsPassedOnlyWhe
     report.receivables.collectedToday = MoneyCents(3500);
     report.saleLines.resize(3);
     EndOfDayExportFigures figures = endOfDayExportFigures(QDate(2025, 3, 10), summary, report, {});
-    EXPECT_EQ(figures.totalRevenue, MoneyCents(50000));  // 300 − 10 − 290 is not above zero
+    EXPECT_EQ(figures.totalRevenue, MoneyCents(0));  // 300 − 10 − 290, not the sales' own sum
     EXPECT_EQ(figures.cashIn, MoneyCents(26000));
     EXPECT_EQ(figures.totalCollections, MoneyCents(26000));  // the card part is never below zero
     EXPECT_EQ(figures.totalDebt, MoneyCents(16000));
     EXPECT_EQ(figures.salesCount, 5);
-    EXPECT_EQ(figures.cashExpenses, MoneyCents(2000));
+    EXPECT_EQ(figures.cashExpenses, MoneyCents(1500));
+    EXPECT_EQ(figures.cashRefunds, MoneyCents(500));
     EXPECT_EQ(figures.expectedCash, MoneyCents(34000));
     EXPECT_EQ(figures.accountCollections, MoneyCents(3500));
     EXPECT_EQ(figures.deliveredRevenue, MoneyCents(8000));
@@ -96,7 +98,8 @@ TEST_P(ReportExportPageTest, EachWorkbookIsWrittenReadBackAndSharedUnderItsSubje
     EXPECT_DOUBLE_EQ(sheet.number(sheet.rowOf(QStringLiteral("Kasa Giderleri:")), 1), 85.5);
     EXPECT_DOUBLE_EQ(sheet.number(sheet.rowOf(QStringLiteral("Beklenen Kasa Nakit:")), 1), 2005.0);
     EXPECT_EQ(sheet.rowOf(QStringLiteral("Sayılan Kasa Nakit:")), -1);  // no count saved that day
-    EXPECT_TRUE(shown_.isEmpty());
+    // The notice names where the file went, whatever the desktop showed.
+    EXPECT_EQ(shown_, QStringList{QStringLiteral("green Rapor kaydedildi: ") + written});
 
     // The sales and VAT workbooks take the period of the sales tab, whatever tab is shown.
     written = exportOnce(page, QStringLiteral("sales"));
@@ -184,7 +187,7 @@ TEST_P(ReportExportPageTest, CloudReportsShareOnlyADownloadedFile) {
             QFile file(written);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), c.body);  // not UTF-8: saved as received
-            EXPECT_TRUE(shown_.isEmpty());
+            EXPECT_EQ(shown_, QStringList{QStringLiteral("green Rapor kaydedildi: ") + written});
         }
         EXPECT_FALSE(page.isExporting());
         EXPECT_TRUE(page.exportMenu()->isVisible());
@@ -224,6 +227,7 @@ TEST_P(ReportExportPageTest, TheFlagHoldsOneExportAndAClosedPageSharesSilently) 
     EXPECT_EQ(shares_.size(), 1);
 
     shares_.clear();
+    shown_.clear();
     page.exportReport(QStringLiteral("end_of_day"));
     reports_.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shares_.size() == 1; }, 15000));

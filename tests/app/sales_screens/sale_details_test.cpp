@@ -303,6 +303,31 @@ TEST_F(SaleDetailsPageTest, TheReprintSaysWhetherTheReceiptWasQueued) {
     EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
 }
 
+// A refund paid out in cash prints its refund receipt and opens the drawer, once.
+TEST_F(SaleDetailsPageTest, ACashRefundPrintsItsReceiptAndOpensTheDrawerOnce) {
+    user_->role = UserRole::owner;
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    extraOverrides_.push_back(printingDbGatewayProvider.overrideWithValue(std::shared_ptr<DbGateway>(borrowed(*gateway_))));
+    container_.reset();
+    routeReceiptsToLoopback(*container().read(printingRepositoryProvider), printer.port());
+    const SaleEntity sale = openSale();
+    auto page = pageFor(sale.id);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("returnItems")), Qt::LeftButton);
+    auto* dialog = page->findChild<SaleReturnDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("increase0")), Qt::LeftButton);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("reason")), QStringLiteral("bozuk"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog->confirmButton()->isEnabled());
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(printer.waitForClosed(0, 10000));
+    const QByteArray printed = printer.allReceived();
+    EXPECT_TRUE(printed.contains("[ IADE FISI ]")) << printed.toStdString();
+    EXPECT_EQ(printed.count(QByteArray("\x1b\x70\x00\x19\xfa", 5)), 1);
+    EXPECT_EQ(printer.connectionCount(), 1);
+}
+
 }  // namespace
 }  // namespace korvala::testing
 

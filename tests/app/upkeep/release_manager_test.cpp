@@ -529,7 +529,6 @@ TEST_F(ReleaseDownloadTest, ExportsKeysLogoCopiesAndInstallersAreTheUsersAloneAn
         QString path;
         int mode;
     } written[] = {
-        {"temporary folder made for the export", KnownFolders::temporary(), 0700},
         {"export folder", ExportFolder::defaultPath(), 0700},
         {"exported file", exported, 0600},
         {"key folder", file(QStringLiteral("keys")), 0700},

@@ -24,10 +24,16 @@ protected:
     void TearDown() override { KnownFolders::overrideRootForTesting(QString()); }
 };
 
-TEST_F(ExportFolderTest, LivesBelowTheTemporaryFolderAndWritesOwnerOnlyFiles) {
-    const ExportFolder folder;
-    EXPECT_EQ(QFileInfo(folder.path()).absolutePath(), QDir(KnownFolders::temporary()).absolutePath());
-    EXPECT_TRUE(QFileInfo(folder.path()).fileName().startsWith(QStringLiteral("korvala-exports-")));
+// Exports are the user's own files: kept in the documents folder, else beside the
+// application's data, never in the temporary folder every home shares and a reboot empties.
+TEST_F(ExportFolderTest, LivesInTheUsersDocumentsElseTheApplicationsDataFolder) {
+    EXPECT_EQ(ExportFolder().path(), QDir(KnownFolders::applicationSupport()).filePath(QStringLiteral("exports")));
+    ASSERT_TRUE(QDir().mkpath(KnownFolders::documents()));
+    EXPECT_EQ(ExportFolder().path(), QDir(KnownFolders::documents()).filePath(QStringLiteral("Korvala")));
+}
+
+TEST_F(ExportFolderTest, WritesOwnerOnlyFilesInAnOwnerOnlyFolder) {
+    const ExportFolder folder(QDir(KnownFolders::temporary()).filePath(QStringLiteral("ihracat")));
     const QString written = folder.writeFile(QStringLiteral("Satış Raporu.pdf"), "%PDF-1.4 ilk");
     EXPECT_EQ(written, QDir(folder.path()).filePath(QStringLiteral("Satış_Raporu.pdf")));
     EXPECT_EQ(fileMode(folder.path()), 0700);
@@ -74,7 +80,7 @@ TEST_F(ExportFolderTest, NamesAreReducedToLettersDigitsAndThreeMarks) {
         }
     }
     // Nothing escaped the folder.
-    EXPECT_EQ(QDir(KnownFolders::temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    EXPECT_EQ(QDir(QFileInfo(folder.path()).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QFileInfo(folder.path()).fileName()});
 }
 

@@ -279,6 +279,42 @@ TEST_P(CustomerContractTest, OpeningBalanceReadsBack) {
     EXPECT_EQ(summary.debtorCount, 1);
 }
 
+// The customer card's "Toplam Borç" is every debt taken on, not what is still owed: a sale of
+// 127,50 on account and 50,00 paid back is 127,50 of debt and 77,50 owed, on both files, and
+// stays 127,50 once all is paid.
+TEST_P(CustomerContractTest, TotalDebtIsEveryDebtTakenOnNotTheBalance) {
+    std::unique_ptr<IFinancialTransactionRepository> ledger;
+    if (isCore()) {
+        ledger = std::make_unique<CoreNextFinancialTransactionRepository>(context_);
+    } else {
+        ledger = std::make_unique<SqliteFinancialTransactionRepository>(*gateway_, QStringLiteral("device-1"), clock_);
+    }
+    repository_->create(customer(QStringLiteral("d1"), QStringLiteral("Ayşe Yılmaz"), QString()));
+    int serial = 0;
+    const auto post = [&](const char* type, double amount) {
+        FinancialTransactionEntity entry;
+        entry.id = QStringLiteral("d%1").arg(++serial);
+        entry.type = QString::fromLatin1(type);
+        entry.customerId = QStringLiteral("d1");
+        entry.amount = amount;
+        const bool sale = entry.type == QLatin1String("sale");
+        entry.paidAmount = sale ? 0.0 : amount;
+        entry.debtAmount = sale ? amount : 0.0;
+        entry.paymentMethod = QStringLiteral("cash");
+        clock_.advanceMilliseconds(60'000);
+        entry.createdAt = clock_.now();
+        entry.referenceId = QStringLiteral("debt-ref-%1").arg(serial);
+        ledger->create(entry);
+    };
+    post("sale", 127.5);
+    post("collection", 50.0);
+    EXPECT_DOUBLE_EQ(repository_->getBalance(QStringLiteral("d1")), -77.5);
+    EXPECT_DOUBLE_EQ(repository_->getTotalDebt(QStringLiteral("d1")), 127.5);
+    post("collection", 77.5);
+    EXPECT_DOUBLE_EQ(repository_->getTotalDebt(QStringLiteral("d1")), 127.5);
+    EXPECT_DOUBLE_EQ(repository_->getTotalPaid(QStringLiteral("d1")), 127.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDatabases, CustomerContractTest, ::testing::Values(Backend::legacy, Backend::core), backendName);
 
 }  // namespace

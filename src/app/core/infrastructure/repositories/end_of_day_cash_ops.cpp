@@ -184,12 +184,15 @@ RefundDataResult EndOfDayRepository::coreRefunds(const DayBounds& day) {
                                                   storedTime(row.value(QStringLiteral("created_at")), now)));
     }
 
+    // A counter sale's refund is its receipt above; the ledger row the cloud hands back for it
+    // (naming the sale) is the same money, so only refunds of orders are read here.
     DbArguments ledgerArguments;
     const QString ledgerDay = day.filter(QStringLiteral("le.created_at"), ledgerArguments);
     for (const SqliteRow& row : gateway_.rawQuery(
              QStringLiteral("SELECT le.*, COALESCE(c.name, '%1') AS customer_name FROM ledger_entries le "
                             "LEFT JOIN customers c ON c.id = le.customer_id "
-                            "WHERE UPPER(le.entry_type) IN ('REFUND_CASH', 'REFUND_CARD', 'REFUND') AND %2 "
+                            "WHERE UPPER(le.entry_type) IN ('REFUND_CASH', 'REFUND_CARD', 'REFUND') "
+                            "AND NOT EXISTS (SELECT 1 FROM sales rs WHERE rs.id = le.reference_sale_id) AND %2 "
                             "ORDER BY le.created_at DESC")
                  .arg(kGeneralCustomer, ledgerDay),
              ledgerArguments)) {

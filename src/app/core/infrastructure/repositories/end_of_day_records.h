@@ -201,6 +201,9 @@ struct EndOfDayReport {
     CashFlowSummary cashFlow;
     ReceivablesSummary receivables;
     std::vector<DailyMovementLine> movements;  // newest first
+
+    // The day's one net revenue: every screen, printout and workbook of the day shows this.
+    MoneyCents netRevenue() const { return grossTotal - discountTotal - refundTotal; }
 };
 
 }  // namespace korvala

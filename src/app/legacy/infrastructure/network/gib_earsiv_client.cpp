@@ -251,7 +251,7 @@ QCoro::Task<QString> GibEArsivClient::createDraftInvoice(GibInvoiceType type, st
         gib_earsiv::draftInvoiceObject(input, clock_.now()), QStringLiteral("Fatura oluşturulamadı (HTTP "));
     const QString text = gib_earsiv::dataText(answer);
     if (!gib_earsiv::readsAsCreated(text))
-        throw GibInvoiceException(QStringLiteral("GİB Fatura Taslak Yanıtı: ") + text);
+        throw GibInvoiceException(QStringLiteral("GİB Fatura Taslak Yanıtı: ") + gib_earsiv::shownDataText(answer));
     QString created = ettn;
     const Json* data = map_read::present(answer, "data");
     const Json* metadata = map_read::present(answer, "metadata");
@@ -316,9 +316,12 @@ QCoro::Task<bool> GibEArsivClient::verifySmsCodeAndSignBatch(std::map<QString, Q
                                             std::move(token), argument, QStringLiteral("SMS doğrulanamadı (HTTP "));
     if (!gib_earsiv::readsAsSigned(answer)) {
         const QString text = gib_earsiv::dataText(answer);
-        throw GibInvoiceException(gib_earsiv::messagesText(answer).value_or(
-            text.isEmpty() ? QStringLiteral("GİB SMS onay yanıtı başarısız oldu.")
-                           : QStringLiteral("GİB SMS onay yanıtı doğrulanamadı: ") + text));
+        const QString shown = gib_earsiv::shownDataText(answer);
+        // The portal's own sentence ("SMS onay kodu geçersiz.") is what the person can act on.
+        QString fallback = shown;
+        if (text.isEmpty()) fallback = QStringLiteral("GİB SMS onay yanıtı başarısız oldu.");
+        else if (shown == text) fallback = QStringLiteral("GİB SMS onay yanıtı doğrulanamadı: ") + text;
+        throw GibInvoiceException(gib_earsiv::messagesText(answer).value_or(fallback));
     }
     qDebug().noquote()
         << QStringLiteral("[GibEArsivClient] Belge(ler) Resmi Olarak İmzalandı: %1 adet").arg(ettns.size());
@@ -369,10 +372,12 @@ QCoro::Task<bool> GibEArsivClient::cancelInvoice(std::optional<QString> kind, QS
         }
     }
     const QString text = gib_earsiv::dataText(answer);
-    if (gib_earsiv::hasCancelFailureWord(text)) throw GibInvoiceException(QStringLiteral("GİB iptal yanıtı: ") + text);
+    if (gib_earsiv::hasCancelFailureWord(text)) {
+        throw GibInvoiceException(QStringLiteral("GİB iptal yanıtı: ") + gib_earsiv::shownDataText(answer));
+    }
     // Taking an answer that says nothing as done would mark a live document cancelled.
     if (!gib_earsiv::readsAsCancelled(answer)) {
-        throw GibInvoiceException(QStringLiteral("GİB iptal yanıtı belirsiz: ") + text);
+        throw GibInvoiceException(QStringLiteral("GİB iptal yanıtı belirsiz: ") + gib_earsiv::shownDataText(answer));
     }
     co_return true;
 }

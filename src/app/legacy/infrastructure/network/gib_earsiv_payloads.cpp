@@ -257,6 +257,17 @@ QString dataText(const Json& answer) {
     return found == answer.end() ? QString() : map_read::textOf(*found);
 }
 
+QString shownDataText(const Json& answer) {
+    const Json* data = answer.is_object() ? map_read::present(answer, "data") : nullptr;
+    if (data && data->is_object()) {
+        if (const Json* message = map_read::present(*data, "mesaj")) {
+            const QString text = map_read::textOf(*message).trimmed();
+            if (!text.isEmpty()) return text;
+        }
+    }
+    return dataText(answer);
+}
+
 std::optional<QString> messagesText(const Json& answer) {
     const Json* messages = answer.is_object() ? map_read::present(answer, "messages") : nullptr;
     if (!messages) return std::nullopt;

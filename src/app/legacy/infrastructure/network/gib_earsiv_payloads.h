@@ -60,6 +60,8 @@ std::optional<Json> findDraftRow(const Json& answer, const QString& ettn);
 
 // The answer's `data` as text: a string unchanged, JSON text otherwise, empty when absent.
 QString dataText(const Json& answer);
+// What the portal says to a person: the `mesaj` of an object `data`, else dataText.
+QString shownDataText(const Json& answer);
 // The answer's `messages` as text (the texts of a message list joined), none when absent.
 std::optional<QString> messagesText(const Json& answer);
 

@@ -35,6 +35,7 @@ Title titleOf(const ReceiptContext& receipt) {
     if (kind == u"installment_plan") return {QStringLiteral("[ TAKSITLI SATIS & ODEME PLANI ]"), true};
     if (kind == u"installment_collection") return {QStringLiteral("[ TAKSIT TAHSILAT MAKBUZU ]"), true};
     if (kind == u"report" || kind == u"rapor") return {QStringLiteral("[ RAPOR ]"), true};
+    if (kind == u"day_report") return {QStringLiteral("[ GUN SONU (Z) RAPORU ]"), true};
     if (kind == u"hazelnut_escrow") {
         return {Fields::number(document, "returnKg") > 0.01 ? QStringLiteral("[ EMANET FINDIK IADE TUTANAGI ]")
                                                             : QStringLiteral("[ EMANET FINDIK TESLIM FISI ]"),
@@ -108,6 +109,10 @@ void header(ReceiptContext& receipt, bool hasLogo) {
 void metaAndBody(ReceiptContext& receipt) {
     const QString& kind = receipt.kind;
     const ReceiptDateTexts when = ReceiptSections::dateTexts(Fields::text(receipt.document, "date"));
+    if (kind == u"day_report") {
+        ReceiptSections::dayReport(receipt, when);
+        return;
+    }
     if (kind == u"gib_invoice") GibInvoiceReceipt::renderMeta(receipt, when);
     else if (isHazelnutDocument(kind)) ReceiptSections::hazelnutMeta(receipt, when);
     else ReceiptSections::generalMeta(receipt, when);

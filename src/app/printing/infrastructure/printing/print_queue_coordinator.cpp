@@ -123,6 +123,20 @@ QCoro::Task<bool> PrintQueueCoordinator::processClaimed(PrintJobRecord job) {
     co_return true;
 }
 
+std::optional<QByteArray> copiesWithOneDrawerPulse(const QByteArray& document, int copies) {
+    if (copies <= 1) return std::nullopt;
+    static const QByteArray pulse("\x1b\x70\x00\x19\xfa", 5);
+    // The pulse sits in the start sequence; a match further on is image or text data.
+    constexpr qsizetype startSequence = 32;
+    const qsizetype at = document.indexOf(pulse);
+    if (at < 0 || at > startSequence) return std::nullopt;
+    QByteArray quiet = document;
+    quiet.remove(at, pulse.size());
+    QByteArray all = document;
+    for (int copy = 1; copy < copies; ++copy) all.append(quiet);
+    return all;
+}
+
 QCoro::Task<PrintTransportObservation> PrintQueueCoordinator::sendRendered(const PrintJobRecord& job, QByteArray bytes) {
     const auto snapshot = tryParseJson(job.transportSnapshotJson.toUtf8());
     const QString kindName = snapshot && snapshot->is_object() ? jsonString(*snapshot, "kind") : QString();
@@ -138,8 +152,13 @@ QCoro::Task<PrintTransportObservation> PrintQueueCoordinator::sendRendered(const
     Json config = Json::object();
     if (const auto found = snapshot->find("config"); found != snapshot->end() && found->is_object()) config = *found;
     auto progress = std::make_shared<PrintSendProgress>();
+    int copies = job.copies;
+    if (std::optional<QByteArray> joined = copiesWithOneDrawerPulse(bytes, copies)) {
+        bytes = std::move(*joined);
+        copies = 1;
+    }
     auto observation =
-        co_await awaitWithin(matching.front()->send(std::move(bytes), std::move(config), job.copies, progress), sendLimit_);
+        co_await awaitWithin(matching.front()->send(std::move(bytes), std::move(config), copies, progress), sendLimit_);
     if (observation) co_return std::move(*observation);
     if (progress->begun) {
         // Bytes may be on paper already: a person decides, never a blind resend.

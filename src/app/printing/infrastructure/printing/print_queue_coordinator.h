@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <qcorotask.h>
 #include <vector>
 
@@ -14,6 +15,11 @@
 #include "infrastructure/printing/print_renderer.h"
 
 namespace korvala {
+
+// The bytes of `copies` copies in one send when the document opens the cash drawer: the first
+// copy keeps its pulse, the others lose it, so the drawer opens once however many are printed.
+// None when the document pulses no drawer or only one copy goes out.
+std::optional<QByteArray> copiesWithOneDrawerPulse(const QByteArray& document, int copies);
 
 // Moves one job of one printer at a time: claim, render, fingerprint, send with a limit,
 // record the outcome, announcing each step. Different printers may be processed at once;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "domain/models/settings.h"
 #include "domain/printing/print_job_record.h"
 #include "domain/printing/printing_repository.h"
+#include "domain/reports/day_report_printout.h"
 #include "domain/reports/report_records.h"
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/customer_installment_entity.h"
@@ -83,6 +85,10 @@ public:
                                                          std::optional<CustomerEntity> customer, Settings settings,
                                                          std::optional<Json> paymentBreakdown = std::nullopt,
                                                          bool isReprint = false) = 0;
+    // The refund receipt of a return from `sale`: the lines given back and the `amount` paid
+    // out by `refundMethod`; a cash refund opens the drawer.
+    virtual QCoro::Task<PrintJobRecord> queueRefundReceipt(SaleEntity sale, std::vector<Json> items, QString refundMethod,
+                                                           MoneyCents amount, Settings settings) = 0;
     virtual QCoro::Task<PrintJobRecord> queueOrderReceipt(OrderEntity order, std::vector<Json> items,
                                                           std::optional<CustomerEntity> customer, Settings settings,
                                                           OrderReceiptOptions options = {}) = 0;
@@ -107,6 +113,9 @@ public:
         QString paymentMethod, int remainingCount, double amountPaid, double remainingDebt, Settings settings) = 0;
     virtual QCoro::Task<PrintJobRecord> queueReport(QString title, ReportSummary summary,
                                                     std::vector<CategoryRevenue> categories, Settings settings) = 0;
+    // The end-of-day (Z) report of `day`: its sections of labelled amounts, no item table.
+    virtual QCoro::Task<PrintJobRecord> queueDayReport(QDate day, std::vector<DayReportSection> sections,
+                                                       Settings settings) = 0;
     virtual QCoro::Task<PrintJobRecord> queueHazelnutAdvanceReceipt(HazelnutAdvance advance, CustomerEntity customer,
                                                                     Settings settings) = 0;
     virtual QCoro::Task<PrintJobRecord> queueHazelnutEscrowReceipt(CustomerEntity customer,
@@ -165,6 +174,10 @@ public:
                                                                double remainingDebt, Settings settings) override;
     QCoro::Task<PrintJobRecord> queueReport(QString title, ReportSummary summary,
                                             std::vector<CategoryRevenue> categories, Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueDayReport(QDate day, std::vector<DayReportSection> sections,
+                                               Settings settings) override;
+    QCoro::Task<PrintJobRecord> queueRefundReceipt(SaleEntity sale, std::vector<Json> items, QString refundMethod,
+                                                   MoneyCents amount, Settings settings) override;
     QCoro::Task<PrintJobRecord> queueHazelnutAdvanceReceipt(HazelnutAdvance advance, CustomerEntity customer,
                                                             Settings settings) override;
     QCoro::Task<PrintJobRecord> queueHazelnutEscrowReceipt(CustomerEntity customer, CustomerHazelnutEscrowEntity escrow,

@@ -100,7 +100,15 @@ void ReceiptSections::generalMeta(ReceiptContext& receipt, const ReceiptDateText
     const QString notes = Fields::text(document, "notes");
     const bool hidesBalance = Fields::isFalse(receipt.design, "showCustomerBalance");
     if (!receipt.isWide()) {
-        if (!number.isEmpty() || !when.date.isEmpty()) receipt.row(QStringLiteral("S.No: #") + number, when.date);
+        const QString numberText = QStringLiteral("S.No: #") + number;
+        if (numberText.size() + 1 + when.date.size() <= receipt.width) {
+            if (!number.isEmpty() || !when.date.isEmpty()) receipt.row(numberText, when.date);
+        } else {
+            // A long number (a collection's) is read back by the customer: it keeps a line of
+            // its own, whole, and the date goes below it.
+            receipt.wrapped(numberText);
+            receipt.row(QStringLiteral("Tarih:"), when.date);
+        }
         if (!cashier.isEmpty() || !when.time.isEmpty()) receipt.row(QStringLiteral("Kas.: ") + cashier, when.time);
         if (!customer.isEmpty()) receipt.line(Layout::fit(QStringLiteral("Mus.: ") + customer, receipt.width));
         if (!phone.isEmpty()) receipt.line(QStringLiteral("Tel.: ") + phone);
@@ -234,6 +242,26 @@ void ReceiptSections::totals(ReceiptContext& receipt) {
     receipt.row(QStringLiteral("GENEL TOPLAM"), receipt.money(total), true);
     receipt.dashRule();
     if (Fields::isPresent(document, "paid")) paymentRows(receipt, total);
+}
+
+void ReceiptSections::dayReport(ReceiptContext& receipt, const ReceiptDateTexts& when) {
+    const Json& document = receipt.document;
+    receipt.row(QStringLiteral("Rapor Günü:"), Fields::text(document, "reportDay"));
+    receipt.row(QStringLiteral("Yazdırma:"), (when.date + u' ' + when.time).trimmed());
+    const Json* sections = Fields::find(document, "sections");
+    if (!sections || !sections->is_array()) return;
+    for (const Json& section : *sections) {
+        if (!section.is_object()) continue;
+        receipt.dashRule();
+        receipt.line(Fields::text(section, "title"), true);
+        const Json* lines = Fields::find(section, "lines");
+        if (!lines || !lines->is_array()) continue;
+        for (const Json& line : *lines) {
+            if (!line.is_object()) continue;
+            receipt.row(Fields::text(line, "label"), receipt.money(Fields::number(line, "amount")), Fields::isTrue(line, "isTotal"));
+        }
+    }
+    receipt.dashRule();
 }
 
 void ReceiptSections::signatures(ReceiptContext& receipt) {

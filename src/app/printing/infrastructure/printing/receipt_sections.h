@@ -30,6 +30,8 @@ public:
     static void installmentCollection(ReceiptContext& receipt);
     static void totals(ReceiptContext& receipt);
     static void signatures(ReceiptContext& receipt);
+    // The end-of-day report: its day, then each section's labelled amounts, totals in bold.
+    static void dayReport(ReceiptContext& receipt, const ReceiptDateTexts& when);
 };
 
 }  // namespace korvala

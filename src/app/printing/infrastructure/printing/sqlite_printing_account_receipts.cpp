@@ -1,11 +1,23 @@
 #include "infrastructure/printing/sqlite_printing_application_service_detail.h"
 
+#include <QDate>
+#include <algorithm>
+
 #include "domain/reports/report_period_label.h"
 
 namespace korvala {
 
 using namespace print_payload;
 
+namespace {
+
+// A due date as the shop reads it: "2027-01-30" (or an ISO time) prints "30.01.2027".
+QString shownDueDate(const QString& stored) {
+    const QDate day = QDate::fromString(stored.trimmed().left(10), Qt::ISODate);
+    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : stored;
+}
+
+}  // namespace
 
 QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueInstallmentPlanReceipt(
     CustomerEntity customer, std::vector<CustomerInstallmentEntity> installments, CustomerInstallmentPlanEntity plan,
@@ -13,7 +25,7 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueInstallmentPl
     Json rows = Json::array();
     for (const CustomerInstallmentEntity& installment : installments) {
         rows.push_back(Json{{"no", installment.installmentNo},
-                            {"date", toStd(installment.dueDate)},
+                            {"date", toStd(shownDueDate(installment.dueDate))},
                             {"amount", installment.amount}});
     }
     const QString number = plan.id.size() > 8 ? plan.id.right(6).toUpper() : plan.id;
@@ -22,7 +34,9 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueInstallmentPl
                   {"date", toStd(shortDate(plan.createdAt))},
                   {"customerName", toStd(customer.name)},
                   {"customerPhone", toStd(customer.phone)},
-                  {"customerBalance", customer.balance},
+                  // The customer may have been read before the plan was booked: the plan's own
+                  // debt is owed at the least.
+                  {"customerBalance", std::min(customer.balance, -plan.financedAmount())},
                   {"description", toStd(plan.description)},
                   {"total", plan.totalAmount},
                   {"downPayment", plan.downPayment},
@@ -79,6 +93,24 @@ QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueReport(QStrin
                   {"notes", toStd(QString::number(summary.totalSales) + QStringLiteral(" satış · Borç ") +
                                   fixedText(summary.totalDebt.toLira(), 2))}};
     co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt);
+}
+
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueDayReport(QDate day,
+                                                                             std::vector<DayReportSection> sections,
+                                                                             Settings settings) {
+    Json shown = Json::array();
+    for (const DayReportSection& section : sections) {
+        Json lines = Json::array();
+        for (const DayReportLine& line : section.lines) {
+            lines.push_back(Json{{"label", toStd(line.label)}, {"amount", line.amount.toLira()}, {"isTotal", line.isTotal}});
+        }
+        shown.push_back(Json{{"title", toStd(section.title)}, {"lines", std::move(lines)}});
+    }
+    Json document{{"kind", "day_report"},
+                  {"date", toStd(shortDate(clock_.now()))},
+                  {"reportDay", toStd(day.toString(QStringLiteral("dd.MM.yyyy")))},
+                  {"sections", std::move(shown)}};
+    co_return co_await receipt(std::move(settings), std::move(document), {}, std::nullopt);
 }
 
 }  // namespace korvala

@@ -1,3 +1,4 @@
+#include <QUuid>
 #include <cmath>
 
 #include "domain/repositories/product_entity.h"
@@ -35,6 +36,13 @@ std::optional<int> deviceNumber(const std::optional<PrinterDeviceProfile>& devic
 double nonNegative(double value) { return value > 0 ? value : 0.0; }
 
 QString upperShortId(const QString& id) { return id.left(8).toUpper(); }
+
+// A product saved without a barcode is keyed by a generated id: that is no code to scan, and
+// no code a person knows it by.
+bool hasOwnBarcode(const ProductEntity& product) {
+    const QString id = product.id.trimmed();
+    return !id.isEmpty() && !(id.size() == 36 && !QUuid::fromString(id).isNull());
+}
 
 }  // namespace
 
@@ -83,7 +91,7 @@ QCoro::Task<std::vector<PrintJobRecord>> Service::queueProductLabels(std::vector
         const Json label{{"productName", toStd(product.name)},
                          {"weight", 1.0},
                          {"price", product.price},
-                         {"barcode", toStd(product.id)},
+                         {"barcode", hasOwnBarcode(product) ? Json(toStd(product.id)) : Json(nullptr)},
                          {"qrData", toStd(QStringLiteral("product|") + product.id)},
                          {"timestamp", toStd(clock.now().toLocalIso())},
                          {"batchNo", nullptr},

@@ -33,6 +33,28 @@ Json breakdownOrNull(const std::optional<Json>& breakdown) { return breakdown ? 
 
 }  // namespace
 
+QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueRefundReceipt(SaleEntity sale, std::vector<Json> items,
+                                                                                 QString refundMethod, MoneyCents amount,
+                                                                                 Settings settings) {
+    std::optional<CustomerEntity> customer = co_await completedCustomer(std::nullopt, sale.customerId);
+    const QString word = refundMethod.trimmed().toLower();
+    const std::int64_t back = amount.value();
+    Json document{{"kind", "refund"},
+                  {"number", toStd(QStringLiteral("IADE-") + shortNumber(sale.id))},
+                  {"date", toStd(clock_.now().toLocalIso())},
+                  {"payment", toStd(paymentLabel(refundMethod))},
+                  {"cashier", nullptr},
+                  {"customerName", toStd(displayName(customer ? customer->name : QString(), sale.customerId))},
+                  {"customerPhone", customer ? Json(toStd(customer->phone)) : Json(nullptr)},
+                  {"customerBalance", customer ? Json(customer->balance) : Json(nullptr)},
+                  {"subtotal", payloadLira(back)},
+                  {"total", payloadLira(back)},
+                  {"paid", payloadLira(back)},
+                  // Cash leaves the drawer, so the drawer opens; money back to an account or a card does not.
+                  {"openDrawer", word == QLatin1String("cash") || word == QLatin1String("nakit")}};
+    co_return co_await receipt(std::move(settings), std::move(document), std::move(items), std::nullopt);
+}
+
 QCoro::Task<PrintJobRecord> SqlitePrintingApplicationService::queueSaleReceipt(SaleEntity sale, std::vector<Json> items,
                                                                                std::optional<CustomerEntity> customer,
                                                                                Settings settings,

@@ -100,6 +100,7 @@ BusinessInfoFieldErrors BusinessInfoForm::validate(const BusinessInfoFields& fie
     if (fields.phone.trimmed().isEmpty()) errors.phone = requiredText;
     const QString email = fields.email.trimmed();
     if (!email.isEmpty() && !matchesEmailPattern(email)) errors.email = emailInvalidText;
+    errors.taxNumber = businessTaxNumberError(fields.taxNumber, false);
     return errors;
 }
 

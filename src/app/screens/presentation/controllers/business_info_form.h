@@ -32,7 +32,8 @@ struct BusinessInfoFieldErrors {
     std::optional<QString> ownerName;
     std::optional<QString> phone;
     std::optional<QString> email;
-    bool hasAny() const { return businessName || ownerName || phone || email; }
+    std::optional<QString> taxNumber;
+    bool hasAny() const { return businessName || ownerName || phone || email || taxNumber; }
     bool operator==(const BusinessInfoFieldErrors&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "presentation/controllers/business_step_form.h"
 
+#include "domain/utils/business_tax_id.h"
+
 #include <QDebug>
 #include <QFile>
 #include <algorithm>
@@ -156,7 +158,7 @@ BusinessFieldErrors BusinessStepForm::validate(const BusinessFields& fields) {
     } else if (phone.size() < 10) {
         errors.phone = QStringLiteral("Geçerli bir numara girin");
     }
-    if (fields.taxNumber.trimmed().isEmpty()) errors.taxNumber = QStringLiteral("Vergi no gerekli (fişe yazılır)");
+    errors.taxNumber = businessTaxNumberError(fields.taxNumber, true);
     return errors;
 }
 

@@ -43,6 +43,7 @@ CreateGibInvoiceNotifier::CreateGibInvoiceNotifier(CreateGibInvoiceServices serv
       ettn_(ettn.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower())) {
     CreateGibInvoiceState initial;
     initial.lines = gibInvoiceLinesOf(sale_, services_.credentials().defaultVatRate, services_.productOf);
+    if (initial.lines.lines.empty()) initial.error = fullyRefundedText;
     if (customer_) {
         CreateGibInvoiceForm& form = initial.form;
         form.name = customer_->name;
@@ -146,6 +147,10 @@ QCoro::Task<> CreateGibInvoiceNotifier::submit(Road road) {
         co_return;
     }
     refreshDefaultRate();
+    if (state().lines.lines.empty()) {
+        update([](CreateGibInvoiceState& s) { s.error = fullyRefundedText; });
+        co_return;
+    }
     if (!validate()) co_return;
     update([](CreateGibInvoiceState& s) {
         s.recipientType = gibRecipientTypeOf(s.form.identifier);

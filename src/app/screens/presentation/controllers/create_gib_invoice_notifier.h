@@ -78,6 +78,9 @@ class CreateGibInvoiceNotifier final : public StateNotifier<CreateGibInvoiceStat
                                        public std::enable_shared_from_this<CreateGibInvoiceNotifier> {
 public:
     static inline const QString kSignedEventKey = QStringLiteral("gib_invoice_shared");
+    // A sale brought back whole sold nothing to invoice.
+    static inline const QString fullyRefundedText =
+        QStringLiteral("Bu satışın tamamı iade edilmiş; fatura kesilecek ürün kalmadı.");
     static inline const QString kDraftEventKey = QStringLiteral("gib_invoice_draft_shared");
 
     // `ettn`: none makes a new one.

@@ -8,7 +8,7 @@
 namespace korvala {
 
 MoneyCents EndOfDayBanner::netRevenue(const EndOfDayReport& report) {
-    return report.grossTotal - report.discountTotal - report.refundTotal;
+    return report.netRevenue();
 }
 
 QString EndOfDayBanner::activityText(const EndOfDayReport& report) {

@@ -2,6 +2,7 @@
 
 #include "domain/models/auth_user.h"
 #include "domain/models/permission.h"
+#include "domain/utils/amount_ceiling.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "platform/errors.h"
 #include "presentation/widgets/rbac_guard.h"
@@ -34,8 +35,20 @@ std::shared_ptr<EndOfDayRepository> EndOfDayActions::writableRepository(QDate da
     return repository;
 }
 
+namespace {
+
+void refuseAboveCeiling(MoneyCents amount, const QString& what) {
+    if (const std::optional<QString> error = amountCeilingError(amount, what)) {
+        throw ArgumentError(AppErrorCode::refusedByRule, QStringLiteral("amount_above_ceiling"), *error);
+    }
+}
+
+}  // namespace
+
 void EndOfDayActions::saveCount(std::optional<MoneyCents> counted, Timestamp day, MoneyCents expected,
                                 MoneyCents opening, bool isUnlocked) {
+    if (counted) refuseAboveCeiling(*counted, QStringLiteral("Sayılan tutar"));
+    refuseAboveCeiling(opening, QStringLiteral("Açılış kasası"));
     const QDate date = dayOf(day);
     writableRepository(date, countLabel, isUnlocked)->saveCashCount(counted, dayKeyOf(date), expected, opening);
     if (services_.afterWrite) services_.afterWrite(date);
@@ -43,6 +56,7 @@ void EndOfDayActions::saveCount(std::optional<MoneyCents> counted, Timestamp day
 
 QString EndOfDayActions::addExpense(const QString& category, Timestamp day, const QString& description,
                                     MoneyCents amount, const QString& expenseId, bool isUnlocked) {
+    refuseAboveCeiling(amount, QStringLiteral("Gider tutarı"));
     const QDate date = dayOf(day);
     const QString id =
         writableRepository(date, expenseLabel, isUnlocked)->addCashExpense(category, day, description, amount, expenseId);

@@ -21,6 +21,8 @@ struct SaleRow {
     double vatRate = 20.0;
     // The line's amount before the sale discount, in kuruş.
     std::int64_t charged = 0;
+    // The part of the line not brought back: 1 for a line never refunded, 0 for one all back.
+    double kept = 1.0;
 };
 
 SaleRow rowOf(const Json& map, double defaultVatRate, const GibProductLookup& productOf) {
@@ -56,6 +58,18 @@ SaleRow rowOf(const Json& map, double defaultVatRate, const GibProductLookup& pr
     row.vatRate = rate.value_or(defaultVatRate);
     row.quantity = quantity;
     row.unitPrice = price;
+    // The refunded quantity is counted in the line's own stored unit.
+    const double sold = number(map, "quantity", 1.0);
+    const double back = std::max(0.0, number(map, "refunded_quantity", 0.0));
+    if (back > 0 && sold > 0) row.kept = std::clamp((sold - back) / sold, 0.0, 1.0);
+    return row;
+}
+
+// What is left of a row once its refunded part is taken out.
+SaleRow keptPart(SaleRow row) {
+    if (row.kept >= 1.0) return row;
+    row.quantity *= row.kept;
+    row.charged = MoneyCents::roundHalfAwayFromZero(static_cast<double>(row.charged) * row.kept);
     return row;
 }
 
@@ -92,14 +106,25 @@ std::vector<GibInvoiceItem> GibInvoiceLines::items() const {
 GibInvoiceLines gibInvoiceLinesOf(const SaleEntity& sale, double defaultVatRate, const GibProductLookup& productOf) {
     std::vector<SaleRow> rows;
     rows.reserve(sale.items.size());
+    std::int64_t soldSum = 0;
     std::int64_t sum = 0;
     for (const Json& map : sale.items) {
-        rows.push_back(rowOf(map, defaultVatRate, productOf));
+        const SaleRow sold = rowOf(map, defaultVatRate, productOf);
+        soldSum += std::max<std::int64_t>(sold.charged, 0);
+        // A line brought back whole is no longer sold: the invoice holds only what was kept.
+        if (sold.kept <= 0.0) continue;
+        rows.push_back(keptPart(sold));
         sum += std::max<std::int64_t>(rows.back().charged, 0);
     }
     const std::int64_t discount = MoneyCents::roundHalfAwayFromZero(sale.discountAmount * 100.0);
-    const std::int64_t target = discount > 0 ? std::clamp<std::int64_t>(sum - discount, 0, sum) : sum;
-    const std::vector<std::int64_t> grosses = shares(rows, sum, target);
+    const std::int64_t soldTarget = discount > 0 ? std::clamp<std::int64_t>(soldSum - discount, 0, soldSum) : soldSum;
+    // The sale's discount shrinks with what was refunded, as the refund shared it out.
+    const std::int64_t target =
+        soldSum <= 0 || sum == soldSum
+            ? soldTarget
+            : MoneyCents::roundHalfAwayFromZero(static_cast<double>(soldTarget) * static_cast<double>(sum) /
+                                                static_cast<double>(soldSum));
+    const std::vector<std::int64_t> grosses = shares(rows, sum, std::clamp<std::int64_t>(target, 0, sum));
 
     GibInvoiceLines result;
     std::int64_t net = 0;

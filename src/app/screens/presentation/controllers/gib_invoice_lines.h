@@ -41,6 +41,8 @@ struct GibInvoiceLines {
 // of each line at its own rate, else at `defaultVatRate`. Pure.
 // The product a row names fills what the row itself leaves out (its unit, sale type and VAT
 // rate): the legacy engine's rows keep none of them, and a weighed line must not become pieces.
+// A row's "refunded_quantity" is taken out (its amount and the sale discount in proportion): the
+// invoice is for what the customer kept, and a sale brought back whole has no lines.
 using GibProductLookup = std::function<std::optional<ProductEntity>(const QString& productId)>;
 GibInvoiceLines gibInvoiceLinesOf(const SaleEntity& sale, double defaultVatRate, const GibProductLookup& productOf = {});
 

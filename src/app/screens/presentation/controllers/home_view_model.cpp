@@ -29,16 +29,18 @@ MoneyCents saturatingSum(MoneyCents a, MoneyCents b) {
     return MoneyCents(b.value() > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min());
 }
 
-std::array<MetricCardText, 4> metricCards(const DashboardSummary& summary, const DashboardOrderSummary& orders) {
+std::array<MetricCardText, 4> metricCards(const DashboardSummary& summary, const DashboardOrderSummary& orders,
+                                          bool showsMoney) {
     const std::int64_t operations = summary.saleCount + orders.todayOrderCount;
+    const auto amount = [showsMoney](MoneyCents value) { return showsMoney ? moneyText(value) : hiddenAmountText; };
     return {{
-        {QStringLiteral("BUGÜNKÜ CİRO"), moneyText(saturatingSum(summary.revenue, orders.todayOrderRevenue)),
+        {QStringLiteral("BUGÜNKÜ CİRO"), amount(saturatingSum(summary.revenue, orders.todayOrderRevenue)),
          QString::number(operations) + QStringLiteral(" İşlem (Kasa + Sipariş)")},
-        {QStringLiteral("KASA GİRİŞİ / TAHSİLAT"), moneyText(summary.collected),
+        {QStringLiteral("KASA GİRİŞİ / TAHSİLAT"), amount(summary.collected),
          QString::number(summary.saleCount) + QStringLiteral(" Fiş Satışı + Cari Tahsilat")},
-        {QStringLiteral("SİPARİŞLER"), moneyText(orders.todayOrderRevenue),
+        {QStringLiteral("SİPARİŞLER"), amount(orders.todayOrderRevenue),
          QString::number(orders.todayOrderCount) + QStringLiteral(" Kargo & Paket")},
-        {QStringLiteral("TOPLAM PİYASA ALACAĞI"), moneyText(summary.receivables), QStringLiteral("Aktif Vadeli Alacak")},
+        {QStringLiteral("TOPLAM PİYASA ALACAĞI"), amount(summary.receivables), QStringLiteral("Aktif Vadeli Alacak")},
     }};
 }
 

@@ -20,8 +20,12 @@ struct MetricCardText {
     QString subLine;
     bool operator==(const MetricCardText&) const = default;
 };
-// Turnover, money taken in, orders, receivables: in this order.
-std::array<MetricCardText, 4> metricCards(const DashboardSummary& summary, const DashboardOrderSummary& orders);
+// Turnover, money taken in, orders, receivables: in this order. Without `showsMoney` (a user
+// the reports are closed to) the cards keep their titles and counts but show no amount.
+std::array<MetricCardText, 4> metricCards(const DashboardSummary& summary, const DashboardOrderSummary& orders,
+                                          bool showsMoney = true);
+// The amount a card shows in place of a figure its reader may not see.
+inline const QString hiddenAmountText = QStringLiteral("••••");
 
 // A lira amount of a legacy record; one that is not a number shows as a dash.
 QString liraText(double lira);

@@ -13,6 +13,7 @@
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/errors.h"
+#include "domain/utils/amount_ceiling.h"
 #include "platform/file_name_rule.h"
 #include "platform/uuid.h"
 #include "presentation/controllers/list_controller_support.h"
@@ -276,8 +277,10 @@ ProductFormErrors ProductFormNotifier::validate(const ProductFormState& state) {
     const QString price = state.text(ProductFormField::price).trimmed();
     if (price.isEmpty()) {
         errors.price = QStringLiteral("Fiyat giriniz.");
-    } else if (!product_form::parseKurus(price)) {
+    } else if (const std::optional<std::int64_t> kurus = product_form::parseKurus(price); !kurus) {
         errors.price = QStringLiteral("Geçerli fiyat giriniz.");
+    } else if (const std::optional<QString> tooLarge = amountCeilingError(MoneyCents(*kurus), QStringLiteral("Fiyat"))) {
+        errors.price = *tooLarge;
     }
     const QString stock = state.text(ProductFormField::quantity).trimmed();
     if (!stock.isEmpty() && !product_form::parseQuantity(stock)) errors.stock = QStringLiteral("Geçerli stok giriniz.");

@@ -77,9 +77,10 @@ public:
     void build();
 
     // One export of the reports page: the workbook or cloud report of `key` for the chosen day
-    // and period, written and handed to the share seam. Ends when the file is handed on; throws
-    // the error of any step, and shares nothing then. An unknown key does nothing.
-    QCoro::Task<> exportReport(QDate day, DateRange period, QString key);
+    // and period, written and handed to the share seam. Ends when the file is handed on, with
+    // its path; throws the error of any step, and shares nothing then. An unknown key does
+    // nothing and gives an empty path.
+    QCoro::Task<QString> exportReport(QDate day, DateRange period, QString key);
 
 private:
     std::shared_ptr<ReportService> service_;

@@ -58,8 +58,7 @@ EndOfDayExportFigures endOfDayExportFigures(QDate day, const ReportSummary& summ
     EndOfDayExportFigures figures;
     figures.reportDay = day;
     figures.sales = std::move(sales);
-    const MoneyCents net = report.grossTotal - report.discountTotal - report.refundTotal;
-    figures.totalRevenue = net.value() > 0 ? net : summary.totalRevenue;
+    figures.totalRevenue = report.netRevenue();
     figures.cashIn = flow.cashSales + flow.orderDepositCash + flow.orderCollectionCash + flow.accountCollectionCash;
     figures.totalCollections = flow.totalPosCard() + figures.cashIn;
     figures.totalDebt = summary.totalDebt + report.orderBreakdown.openDebt;
@@ -67,7 +66,8 @@ EndOfDayExportFigures endOfDayExportFigures(QDate day, const ReportSummary& summ
         static_cast<std::int64_t>(report.saleLines.size()) + std::int64_t{report.orderBreakdown.deliveredCount};
     figures.openingCash = flow.openingCash;
     figures.accountCollections = report.receivables.collectedToday;
-    figures.cashExpenses = flow.cashRefunds + flow.expensesTotal;
+    figures.cashRefunds = flow.cashRefunds;
+    figures.cashExpenses = flow.expensesTotal;
     figures.expectedCash = flow.expectedCash();
     figures.countedCash = flow.actualCash;
     figures.deliveredCount = report.orderBreakdown.deliveredCount;
@@ -84,11 +84,11 @@ QString reportExportSubject(const QString& key, QDate day, const DateRange& peri
     return {};
 }
 
-QCoro::Task<> ReportController::exportReport(QDate day, DateRange period, QString key) {
+QCoro::Task<QString> ReportController::exportReport(QDate day, DateRange period, QString key) {
     if (!container_) throw StateError(QStringLiteral("Rapor oluşturulamadı."));
     ProviderContainer& container = *container_;
     const QString subject = reportExportSubject(key, day, period);
-    if (subject.isEmpty()) co_return;
+    if (subject.isEmpty()) co_return QString();
     const std::shared_ptr<const ReportExportSeams> seams = container.read(reportExportSeamsProvider);
     DocumentExportService service(seams->folder, *seams->clock);
     QString path;
@@ -126,6 +126,7 @@ QCoro::Task<> ReportController::exportReport(QDate day, DateRange period, QStrin
     }
     QCoro::Task<> shared = seams->share(path, subject);
     co_await std::move(shared);
+    co_return path;
 }
 
 }  // namespace korvala

@@ -209,6 +209,20 @@ ReturnItemsInput SaleReturnForm::returnInput() const {
     return input;
 }
 
+std::vector<Json> SaleReturnForm::receiptLines() const {
+    std::vector<Json> lines;
+    for (const SaleReturnLine& line : lines_) {
+        if (line.returnQty <= kEpsilon || line.soldQty <= 0) continue;
+        const MoneyCents back(SafeMoney::toCents(static_cast<double>(line.charged.value()) * line.returnQty / line.soldQty / 100.0));
+        const QString name = line.productName.isEmpty() ? QStringLiteral("Ürün") : line.productName;
+        lines.push_back(Json{{"product_name", toStd(name)},
+                             {"quantity", line.returnQty},
+                             {"unit_price", line.unitPrice},
+                             {"total", back.toLira()}});
+    }
+    return lines;
+}
+
 std::optional<QString> SaleReturnForm::confirm(SalesController& sales, ProviderContainer& container) {
     if (!canConfirm()) return std::nullopt;
     isBusy_ = true;

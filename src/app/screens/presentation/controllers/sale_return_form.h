@@ -77,6 +77,9 @@ public:
 
     // The lines being returned, in sale order.
     ReturnItemsInput returnInput() const;
+    // The refund receipt's item rows: each returned line's name, quantity, unit price and the
+    // amount it gives back before the sale's discount.
+    std::vector<Json> receiptLines() const;
     // Hands the return to the controller and, when it went through, re-reads the sale. None
     // on success, else the failure notice; every entry and the key stay for another try.
     std::optional<QString> confirm(SalesController& sales, ProviderContainer& container);

@@ -70,7 +70,72 @@ ZReportBuilder::Request ZReportBuilder::build(const EndOfDayReport& report, cons
             rows.push_back(builderRow(QStringLiteral("Kasa Fazlasi (+)"), difference, 1));
         }
     }
+    request.sections = sections(report, countedText);
     return request;
+}
+
+std::vector<DayReportSection> ZReportBuilder::sections(const EndOfDayReport& report, const QString& countedText) {
+    const CashFlowSummary& flow = report.cashFlow;
+    std::vector<DayReportSection> all;
+    const auto add = [](DayReportSection& section, const QString& label, MoneyCents amount) {
+        if (amount != MoneyCents::zero) section.lines.push_back({label, amount, false});
+    };
+    const auto total = [](DayReportSection& section, const QString& label, MoneyCents amount) {
+        section.lines.push_back({label, amount, true});
+    };
+
+    DayReportSection sales{QStringLiteral("SATIŞLAR"), {}};
+    for (const PaymentTypeLine& line : report.paymentTypeLines) {
+        if (EndOfDayBanner::isMixedLine(line)) continue;
+        add(sales, QStringLiteral("%1 (%2)").arg(line.label).arg(line.count), line.amount);
+    }
+    if (report.orderBreakdown.deliveredCount > 0) {
+        add(sales, QStringLiteral("Sipariş Teslimatı (%1)").arg(report.orderBreakdown.deliveredCount),
+            report.orderDeliveryTotal);
+    }
+    total(sales, QStringLiteral("Brüt Ciro"), report.grossTotal);
+    add(sales, QStringLiteral("İndirimler (-)"), report.discountTotal);
+    add(sales, QStringLiteral("İadeler (-)"), report.refundTotal);
+    total(sales, QStringLiteral("NET CİRO"), report.netRevenue());
+    all.push_back(std::move(sales));
+
+    DayReportSection drawer{QStringLiteral("KASA"), {}};
+    add(drawer, QStringLiteral("Açılış (Devir)"), flow.openingCash);
+    add(drawer, QStringLiteral("Nakit Satış"), flow.cashSales);
+    add(drawer, QStringLiteral("Sipariş Kaporası"), flow.orderDepositCash);
+    add(drawer, QStringLiteral("Sipariş Tahsilatı"), flow.orderCollectionCash);
+    add(drawer, QStringLiteral("Cari Tahsilat"), flow.accountCollectionCash);
+    add(drawer, QStringLiteral("Nakit İade (-)"), flow.cashRefunds);
+    add(drawer, QStringLiteral("Kasa Giderleri (-)"), flow.expensesTotal);
+    for (const CashExpenseItem& expense : flow.expenseItems) {
+        const QString name = expense.category.trimmed().isEmpty() ? QStringLiteral("Gider") : expense.category.trimmed();
+        add(drawer, QStringLiteral("  ") + name, expense.amount);
+    }
+    const MoneyCents expected = flow.expectedCash();
+    total(drawer, QStringLiteral("BEKLENEN KASA"), expected);
+    if (const std::optional<MoneyCents> counted = countedAmount(report, countedText)) {
+        total(drawer, QStringLiteral("Sayılan Kasa"), *counted);
+        const MoneyCents difference = *counted - expected;
+        if (difference.isNegative()) {
+            total(drawer, QStringLiteral("Kasa Açığı (-)"), -difference);
+        } else {
+            total(drawer, QStringLiteral("Kasa Fazlası (+)"), difference);
+        }
+    }
+    all.push_back(std::move(drawer));
+
+    DayReportSection card{QStringLiteral("KART (POS)"), {}};
+    add(card, QStringLiteral("Kart İade (-)"), flow.cardRefunds);
+    total(card, QStringLiteral("Kart Toplamı"), flow.totalPosCard());
+    all.push_back(std::move(card));
+
+    if (report.receivables.newDebt > MoneyCents::zero || report.receivables.collectedToday > MoneyCents::zero) {
+        DayReportSection account{QStringLiteral("CARİ"), {}};
+        add(account, QStringLiteral("Yeni Veresiye"), report.receivables.newDebt);
+        add(account, QStringLiteral("Cari Tahsilat"), report.receivables.collectedToday);
+        all.push_back(std::move(account));
+    }
+    return all;
 }
 
 }  // namespace korvala

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/reports/day_report_printout.h"
 #include "domain/reports/report_records.h"
 #include "infrastructure/repositories/end_of_day_records.h"
 
@@ -18,6 +19,8 @@ public:
         QString title;
         ReportSummary summary;
         std::vector<CategoryRevenue> rows;
+        // What goes on paper: the day's figures as the page shows them.
+        std::vector<DayReportSection> sections;
     };
 
     static inline const QString title = QStringLiteral("GÜN SONU");
@@ -28,6 +31,9 @@ public:
     // The typed amount, else the saved one, else none.
     static std::optional<MoneyCents> countedAmount(const EndOfDayReport& report, const QString& countedText);
     static MoneyCents cashInflow(const CashFlowSummary& flow);
+    // Sales to the net revenue, the drawer from its opening to the count and its difference,
+    // the card terminal; a line of nothing is left out unless it is a total.
+    static std::vector<DayReportSection> sections(const EndOfDayReport& report, const QString& countedText);
 };
 
 }  // namespace korvala

@@ -68,7 +68,7 @@ QCoro::Task<> printReport(QPointer<EndOfDayPage> page, ProviderContainer* contai
         const std::shared_ptr<PrintingApplicationService> printing = container->read(printingApplicationServiceProvider);
         if (!printing) throw StateError(QStringLiteral("Yazdırma veritabanı hazır değil."));
         co_await GuardedTaskRunner::guarded(
-            page.data(), printing->queueReport(request.title, request.summary, std::move(request.rows), *settings),
+            page.data(), printing->queueDayReport(day, std::move(request.sections), *settings),
             std::chrono::duration_cast<std::chrono::milliseconds>(printLimit));
         if (!page) co_return;
         notify(noticeOf(printedText, false));

@@ -33,12 +33,25 @@
 #include "presentation/widgets/pos_page_layout.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "presentation/widgets/rbac_guard.h"
+#include "domain/models/auth_user.h"
+#include "providers/auth_providers.h"
 #include "providers/order_providers.h"
 #include "providers/sync_providers.h"
 
 namespace korvala {
 
 namespace {
+
+// The signed-in user as the reports page's guard judges it; a user that cannot be read sees no
+// money, as a refused one.
+bool mayViewReports(ProviderContainer& container) {
+    try {
+        return isPermissionGranted(container.read(currentUserProvider).get(), Permission::reportsView);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[HomePage] the signed-in user could not be read:" << error.what();
+        return false;
+    }
+}
 
 // Room under the last card for the floating button.
 constexpr int kFloatingRoom = 88;
@@ -264,7 +277,9 @@ void HomePage::buildContent(const DashboardData& data) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, kFloatingRoom);
     column->setSpacing(16);
-    metrics_ = new HeroExecutiveMetrics(data.summary, data.orderSummary, isWide_, content);
+    // The day's money is the reports' to show: a user they are closed to sees no amounts here.
+    const bool showsMoney = mayViewReports(container_);
+    metrics_ = new HeroExecutiveMetrics(data.summary, data.orderSummary, isWide_, content, showsMoney);
     column->addWidget(metrics_);
     const bool hasLowStock = !data.lowStockProducts.empty();
     const auto place = [this, &data, content](QBoxLayout* into, HomeSection which) {

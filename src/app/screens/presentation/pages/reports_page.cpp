@@ -1,5 +1,8 @@
 #include "presentation/pages/reports_page.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -13,6 +16,7 @@
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "domain/exceptions/cloud_error.h"
+#include "platform/documents/document_opener.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/controllers/report_controller.h"
 #include "presentation/controllers/reports_page_model.h"
@@ -30,14 +34,26 @@ namespace korvala {
 
 namespace {
 
+// Where the file went, with a way to open its folder: the desktop may have shown nothing.
+AppNotice savedNotice(const QString& path) {
+    AppNotice notice;
+    notice.text = QStringLiteral("Rapor kaydedildi: ") + QDir::toNativeSeparators(path);
+    notice.backgroundColor = PosFixedColors::brandGreen;
+    notice.duration = std::chrono::milliseconds(8000);
+    const QString folder = QFileInfo(path).absolutePath();
+    notice.action = AppNoticeAction{QStringLiteral("Klasörü Aç"), [folder] { DocumentOpener::open(folder); }, std::nullopt};
+    return notice;
+}
+
 // Not bound to the page: a closed page's export still reaches the share seam, and only the
 // notice and the flag wait for the page.
 QCoro::Task<> runExport(QPointer<ReportsPage> page, std::shared_ptr<ReportController> controller, QDate day,
                         DateRange period, QString key, std::function<void(AppNotice)> notify) {
     std::optional<QString> failure;
+    QString written;
     try {
-        QCoro::Task<> work = controller->exportReport(day, period, key);
-        co_await std::move(work);
+        QCoro::Task<QString> work = controller->exportReport(day, period, key);
+        written = co_await std::move(work);
     } catch (const std::exception& error) {
         failure = CloudError::textOf(error);
     }
@@ -47,6 +63,8 @@ QCoro::Task<> runExport(QPointer<ReportsPage> page, std::shared_ptr<ReportContro
         notice.text = QStringLiteral("Rapor oluşturulamadı: ") + *failure;
         notice.backgroundColor = PosFixedColors::dangerRed;
         notify(std::move(notice));
+    } else if (!written.isEmpty()) {
+        notify(savedNotice(written));
     }
     page->finishExport();
 }

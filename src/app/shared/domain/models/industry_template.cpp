@@ -35,7 +35,6 @@ IndustryTemplate hazelnutShop() {
         product.price = starter.price;
         product.vatRate = StarterCatalogService::vatRate;
         product.category = StarterCatalogService::category();
-        product.stock = StarterCatalogService::stock;
         shop.products.push_back(product);
     }
     const char* const spreads = "Şekerleme & Ezme";

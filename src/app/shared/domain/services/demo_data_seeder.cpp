@@ -48,14 +48,14 @@ ProductEntity demoProduct(const TemplateProduct& item, const StarterCatalogProdu
     product.price = SafeMoney::fromCents(item.price.value());
     product.purchasePrice = starter ? 0.0 : demoPurchasePrice(item.price);
     product.quantity = item.stock;
-    product.minStock = starter ? 5.0 : 10.0;
+    product.minStock = starter ? 0.0 : 10.0;
     product.unit = item.isWeighed ? QStringLiteral("kg") : QStringLiteral("adet");
     product.category = item.category;
     product.vat = static_cast<int>(MoneyCents::roundHalfAwayFromZero(item.vatRate));
     product.saleType = item.isWeighed ? QStringLiteral("weighed") : QStringLiteral("piece");
     product.minimumWeightGrams = 20;
     product.origin = QStringLiteral("TÜRKİYE");
-    product.trackStock = true;
+    product.trackStock = !starter;
     return product;
 }
 

@@ -1,5 +1,8 @@
 #include "domain/services/document_export_service.h"
+#include "domain/utils/payment_method_labels.h"
+#include "config/id_shortener.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -267,6 +270,7 @@ QByteArray DocumentExportService::buildEndOfDayReportExcel(const EndOfDayExportF
     sheet.amountRow(QStringLiteral("Sabah Kasa Devri (Açılış):"), figures.openingCash);
     sheet.amountRow(QStringLiteral("Gün İçi Nakit Girişi:"), figures.cashIn);
     sheet.amountRow(QStringLiteral("Cari Tahsilatlar:"), figures.accountCollections);
+    if (figures.cashRefunds > MoneyCents::zero) sheet.amountRow(QStringLiteral("Nakit İadeler:"), figures.cashRefunds);
     sheet.amountRow(QStringLiteral("Kasa Giderleri:"), figures.cashExpenses);
     sheet.amountRow(QStringLiteral("Beklenen Kasa Nakit:"), figures.expectedCash);
     if (figures.countedCash) {
@@ -281,9 +285,10 @@ QByteArray DocumentExportService::buildEndOfDayReportExcel(const EndOfDayExportF
                  QStringLiteral("Toplam Tutar (TL)"), QStringLiteral("Ödenen Miktar (TL)"), QStringLiteral("Durum")});
     sheet.next();
     for (const SaleEntity& sale : figures.sales) {
-        sheet.text(sale.id)
+        // The receipt number and the method as the screens show them.
+        sheet.text(IdShortener::toShortId(sale.id))
             .text(QDateTime::fromMSecsSinceEpoch(sale.createdAt.epochMilliseconds()).toString(QStringLiteral("HH:mm")))
-            .text(sale.paymentMethod)
+            .text(formatPaymentMethodLabel(sale.paymentMethod))
             .lira(kurusOf(sale.totalAmount))
             .lira(kurusOf(sale.paidAmount))
             .text(sale.status);
@@ -330,7 +335,8 @@ QByteArray DocumentExportService::buildSalesReportExcel(const SalesReportRecord&
                  QStringLiteral("Kalan Borc") + in, QStringLiteral("Durum")});
     sheet.next();
     for (const SalesReportLine& sale : record.sales) {
-        sheet.text(sale.id).text(dayTimeOf(sale.createdAt)).text(sale.customerId).text(sale.paymentMethod);
+        sheet.text(IdShortener::toShortId(sale.id)).text(dayTimeOf(sale.createdAt)).text(sale.customerId);
+        sheet.text(formatPaymentMethodLabel(sale.paymentMethod));
         sheet.lira(sale.totalAmount).lira(sale.paidAmount).lira(sale.totalAmount - sale.paidAmount).text(sale.status);
         sheet.next();
     }
@@ -528,7 +534,9 @@ QCoro::Task<QString> DocumentExportService::exportCustomerStatementPdf(
 QCoro::Task<> DocumentExportService::shareFile(QString path, QString subject) {
     Q_UNUSED(subject);
     if (!QFileInfo(path).isFile()) throw StateError(QStringLiteral("Paylasilacak dosya bulunamadı."));
-    if (!DocumentOpener::share(path)) throw StateError(QStringLiteral("Dosya paylaşım için gösterilemedi."));
+    // The file is written: a desktop without a file manager to show it leaves the notice that
+    // names it, never a failure.
+    if (!DocumentOpener::share(path)) qDebug().noquote() << "[DocumentExportService] no file manager showed" << path;
     co_return;
 }
 

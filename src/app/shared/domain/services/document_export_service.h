@@ -30,6 +30,7 @@ struct EndOfDayExportFigures {
     MoneyCents openingCash;
     MoneyCents cashIn;
     MoneyCents accountCollections;
+    MoneyCents cashRefunds;  // paid back from the drawer
     MoneyCents cashExpenses;
     MoneyCents expectedCash;
     std::optional<MoneyCents> countedCash;  // absent until the drawer is counted

@@ -50,15 +50,16 @@ ProductEntity StarterCatalogService::productFor(const QString& scope, const Star
     product.name = starter.name;
     product.price = SafeMoney::fromCents(starter.price.value());
     product.purchasePrice = 0.0;
-    product.quantity = stock;
-    product.minStock = minimumStock;
+    // A service is work done, not goods on a shelf: no stock to count or to value.
+    product.quantity = 0.0;
+    product.minStock = 0.0;
     product.unit = QStringLiteral("adet");
     product.category = category();
     product.vat = static_cast<int>(vatRate);
     product.saleType = QStringLiteral("piece");
     product.minimumWeightGrams = 20;
     product.origin = QStringLiteral("TÜRKİYE");
-    product.trackStock = true;
+    product.trackStock = false;
     return product;
 }
 

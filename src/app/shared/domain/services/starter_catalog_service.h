@@ -25,8 +25,6 @@ class StarterCatalogService {
 public:
     StarterCatalogService() = delete;
 
-    static constexpr int stock = 20000;
-    static constexpr int minimumStock = 5;
     static constexpr double vatRate = 20.0;
     static QString category() { return QStringLiteral("Hizmet"); }
     static const std::vector<StarterCatalogProduct>& products();

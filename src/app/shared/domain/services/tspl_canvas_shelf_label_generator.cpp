@@ -183,7 +183,8 @@ ShelfLabelLayout TsplCanvasShelfLabelGenerator::layout(const TsplLabelInput& inp
     out.barcodeData = !barcode.isEmpty() ? barcode : model.shelfCode.value_or(QString());
     out.barcodeBand = QRectF(g.sideMargin, bandTop, clampTo(0.44 * g.contentWidth(), 140.0, 300.0), bandHeight);
     const QString shelfPart = shelf.isEmpty() ? QString() : QStringLiteral("   Raf: ") + shelf;
-    out.code = place(measurer, QStringLiteral("Kod: ") + out.barcodeData + shelfPart,
+    const QString codeText = out.barcodeData.isEmpty() ? shelfPart.trimmed() : QStringLiteral("Kod: ") + out.barcodeData + shelfPart;
+    out.code = place(measurer, codeText,
                      {clampTo(0.058 * g.height * scale, 10.0, 19.0), 700}, 0.48 * g.contentWidth());
     out.code.x = g.sideMargin;
     out.code.y = bandTop - 2 - out.code.block.height;

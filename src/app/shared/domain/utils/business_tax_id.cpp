@@ -1,5 +1,7 @@
 #include "domain/utils/business_tax_id.h"
 
+#include "domain/utils/turkish_tax_id_validator.h"
+
 namespace korvala {
 
 TaxOfficeAndNumber splitBusinessTaxId(const std::optional<QString>& businessTaxId) {
@@ -18,5 +20,14 @@ QString joinBusinessTaxId(const QString& office, const QString& number) {
 }
 
 QString taxNumberOf(const std::optional<QString>& businessTaxId) { return splitBusinessTaxId(businessTaxId).number; }
+
+std::optional<QString> businessTaxNumberError(const QString& typed, bool required) {
+    const QString number = typed.trimmed();
+    if (number.isEmpty()) return required ? std::optional<QString>(QStringLiteral("Vergi no gerekli (fişe yazılır)")) : std::nullopt;
+    for (const QChar c : number) {
+        if (!c.isSpace() && (c < u'0' || c > u'9')) return QStringLiteral("Vergi no yalnızca rakamlardan oluşmalıdır");
+    }
+    return validateTurkishTaxId(number, false, true);
+}
 
 }  // namespace korvala

@@ -20,5 +20,9 @@ QString joinBusinessTaxId(const QString& office, const QString& number);
 // The tax number alone, for documents that print a VKN: what follows the last "/", trimmed,
 // else the whole text trimmed; empty when there is none.
 QString taxNumberOf(const std::optional<QString>& businessTaxId);
+// The shop's typed tax number checked as a customer's is: digits only (spaces aside), ten for a
+// VKN or eleven passing the T.C. Kimlik No rule. None when acceptable; an empty number is
+// acceptable only when it is not `required`.
+std::optional<QString> businessTaxNumberError(const QString& typed, bool required);
 
 }  // namespace korvala

@@ -6,7 +6,7 @@
 namespace korvala {
 
 QString formatPaymentMethodLabel(const QString& method) {
-    static const std::array<std::pair<const char*, const char*>, 18> labels{{
+    static const std::array<std::pair<const char*, const char*>, 24> labels{{
         {"cash", "Nakit"},          {"nakit", "Nakit"},
         {"card", "Kredi Kartı"},    {"credit_card", "Kredi Kartı"}, {"pos", "Kredi Kartı"},
         {"kart", "Kredi Kartı"},    {"kredi_karti", "Kredi Kartı"},
@@ -14,6 +14,9 @@ QString formatPaymentMethodLabel(const QString& method) {
         {"veresiye", "Vadeli"},     {"open_account", "Vadeli"},
         {"mixed", "Karma"},         {"karma", "Karma"},             {"split", "Karma"},
         {"transfer", "Havale / EFT"}, {"havale", "Havale / EFT"},   {"eft", "Havale / EFT"},
+        // The core engine's own words.
+        {"creditcard", "Kredi Kartı"}, {"onaccount", "Vadeli"},     {"on_account", "Vadeli"},
+        {"banktransfer", "Havale / EFT"}, {"bank_transfer", "Havale / EFT"}, {"refund", "İade"},
     }};
     const QString trimmed = method.trimmed();
     if (trimmed.isEmpty()) return QStringLiteral("Diğer");

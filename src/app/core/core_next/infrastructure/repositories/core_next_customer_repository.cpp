@@ -459,9 +459,13 @@ double CoreNextCustomerRepository::getBalance(const QString& id) {
                       .value_or(0));
 }
 
+// Every debt the customer took on (sales on account, debts entered, the opening debt), as the
+// legacy ledger adds its debits: what was paid back since is the card beside it.
 double CoreNextCustomerRepository::getTotalDebt(const QString& id) {
-    const double balance = getBalance(id);
-    return balance < 0 ? -balance : 0.0;
+    static const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM ledger_entries WHERE customer_id = ? AND %1 = -1")
+            .arg(LedgerBalanceRule::signSql(QStringLiteral("entry_type")));
+    return toLira(CoreNextTxContext::executor(context_.db()).queryInt64(sql, {id.trimmed()}).value_or(0));
 }
 
 double CoreNextCustomerRepository::getTotalPaid(const QString& id) {

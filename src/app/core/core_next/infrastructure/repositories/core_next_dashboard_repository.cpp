@@ -179,14 +179,16 @@ std::vector<DashboardProductPerformance> CoreNextDashboardRepository::getTopProd
         args.emplace_back(static_cast<std::int64_t>(limit));
         std::vector<DashboardProductPerformance> top;
         for (const SqliteRow& row : context_.db().query(
+                 // A refund's lines take back what their sale brought, as the category shares count them.
                  QStringLiteral("SELECT l.product_id, COALESCE(p.name, 'Bilinmeyen Ürün') AS name, SUM(l.total_cents) AS revenue FROM ("
-                                " SELECT si.product_id, si.total_cents FROM sale_items si JOIN sales s ON s.id = si.sale_id"
-                                " WHERE %1 AND LOWER(s.status) NOT IN ('cancelled', 'iptal', 'refund')"
-                                " AND (s.receipt_no IS NULL OR s.receipt_no NOT LIKE 'REF-%')"
+                                " SELECT si.product_id, CASE WHEN %1 THEN -ABS(si.total_cents) ELSE si.total_cents END AS total_cents"
+                                " FROM sale_items si JOIN sales s ON s.id = si.sale_id"
+                                " WHERE %2 AND LOWER(COALESCE(s.status, '')) NOT IN ('cancelled', 'iptal')"
                                 " UNION ALL SELECT oi.product_id, oi.total_cents FROM order_items oi JOIN orders o ON o.id = oi.order_id"
-                                " WHERE %2 AND COALESCE(o.is_deleted, 0) = 0 AND LOWER(COALESCE(o.status, '')) NOT IN ('cancelled', 'iptal')"
-                                ") l LEFT JOIN products p ON p.id = l.product_id GROUP BY l.product_id ORDER BY revenue DESC LIMIT ?")
-                     .arg(salesRange, ordersRange),
+                                " WHERE %3 AND COALESCE(o.is_deleted, 0) = 0 AND LOWER(COALESCE(o.status, '')) NOT IN ('cancelled', 'iptal')"
+                                ") l LEFT JOIN products p ON p.id = l.product_id GROUP BY l.product_id HAVING revenue > 0 "
+                                "ORDER BY revenue DESC LIMIT ?")
+                     .arg(kRefundRow, salesRange, ordersRange),
                  args)) {
             top.push_back({row.textOr(QStringLiteral("name")), MoneyCents(row.int64Or(QStringLiteral("revenue"), 0)),
                            static_cast<int>(top.size() + 1)});

@@ -76,14 +76,14 @@ void KorvalaMetricCard::paintEvent(QPaintEvent*) {
 }
 
 HeroExecutiveMetrics::HeroExecutiveMetrics(const DashboardSummary& summary, const DashboardOrderSummary& orders,
-                                           bool isWideBody, QWidget* parent)
+                                           bool isWideBody, QWidget* parent, bool showsMoney)
     : QWidget(parent), isWideBody_(isWideBody), grid_(new QGridLayout(this)),
       arrangement_(HomeLayout::metricsArrangement(isWideBody, 0)) {
     setObjectName(QStringLiteral("heroExecutiveMetrics"));
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(12);
     const PosColorPalette& colors = posColors(parent ? parent : this);
-    const std::array<home_view::MetricCardText, 4> texts = home_view::metricCards(summary, orders);
+    const std::array<home_view::MetricCardText, 4> texts = home_view::metricCards(summary, orders, showsMoney);
     for (int i = 0; i < 4; ++i) {
         const auto& text = texts[static_cast<std::size_t>(i)];
         cards_[static_cast<std::size_t>(i)] =

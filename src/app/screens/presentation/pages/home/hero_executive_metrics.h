@@ -40,7 +40,7 @@ class HeroExecutiveMetrics final : public QWidget {
     Q_OBJECT
 public:
     HeroExecutiveMetrics(const DashboardSummary& summary, const DashboardOrderSummary& orders, bool isWideBody,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, bool showsMoney = true);
     const std::array<KorvalaMetricCard*, 4>& cards() const { return cards_; }
     HomeLayout::MetricsArrangement arrangement() const { return arrangement_; }
 

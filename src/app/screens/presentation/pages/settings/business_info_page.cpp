@@ -444,7 +444,8 @@ void BusinessInfoPage::takePickedLogo(const QString& path) {
 
 void BusinessInfoPage::showErrors(const BusinessInfoFieldErrors& errors) {
     const std::pair<const char*, const std::optional<QString>*> shown[] = {
-        {"businessName", &errors.businessName}, {"ownerName", &errors.ownerName}, {"phone", &errors.phone}, {"email", &errors.email}};
+        {"businessName", &errors.businessName}, {"ownerName", &errors.ownerName}, {"phone", &errors.phone}, {"email", &errors.email},
+        {"taxNumber", &errors.taxNumber}};
     for (const auto& [name, error] : shown) {
         QLabel* label = errors_.at(QString::fromLatin1(name));
         label->setText(error->value_or(QString()));

@@ -1,6 +1,7 @@
 #include "presentation/widgets/sales/sale_return_dialog.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,10 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "domain/repositories/product_entity.h"
+#include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/print_settings.h"
+#include "providers/print_documents_providers.h"
 #include "presentation/widgets/sales/sale_notice.h"
 #include "providers/product_providers.h"
 #include "providers/sales_providers.h"
@@ -165,9 +169,39 @@ void SaleReturnDialog::render() {
     cancel_->setEnabled(!form_.isBusy());
 }
 
+namespace {
+
+// What a refund receipt needs, taken before the return is written: the form re-reads the sale.
+struct RefundPrintout {
+    SaleEntity sale;
+    std::vector<Json> lines;
+    QString method;
+    MoneyCents amount;
+};
+
+// The refund's receipt, as the shop prints receipts; a failure to queue it is logged, the
+// refund stands.
+QCoro::Task<> printRefund(QPointer<QWidget> page, ProviderContainer* container, RefundPrintout printout) {
+    try {
+        const std::optional<Settings> settings = settingsForPrint(*container, QStringLiteral("[SaleReturnDialog]"));
+        if (!page || !settings || !settings->printReceipt) co_return;
+        const std::shared_ptr<PrintingApplicationService> printing = container->read(printingApplicationServiceProvider);
+        if (!printing) co_return;
+        co_await GuardedTaskRunner::guarded(page.data(),
+                                            printing->queueRefundReceipt(std::move(printout.sale), std::move(printout.lines),
+                                                                         printout.method, printout.amount, *settings),
+                                            std::chrono::milliseconds(15000));
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[SaleReturnDialog] the refund receipt was not queued:" << error.what();
+    }
+}
+
+}  // namespace
+
 void SaleReturnDialog::confirm() {
     if (!form_.canConfirm()) return;
     const QString success = form_.successText();
+    RefundPrintout printout{form_.sale(), form_.receiptLines(), form_.refundMethod(), form_.refundAmount()};
     const std::optional<QString> failure =
         form_.confirm(*container_.read(salesControllerProvider.notifier), container_);
     if (failure) {
@@ -176,6 +210,10 @@ void SaleReturnDialog::confirm() {
         return;
     }
     const QPointer<QWidget> page = page_;
+    if (page) {
+        GuardedTaskRunner::start(page.data(), printRefund(page, &container_, std::move(printout)),
+                                 QStringLiteral("[SaleReturnDialog] refund receipt"));
+    }
     accept();
     if (page && page->isVisible()) showSaleNotice(success, kOrange);
 }
