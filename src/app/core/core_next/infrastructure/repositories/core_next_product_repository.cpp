@@ -284,7 +284,8 @@ void forProductRows(SqliteConnection& db, const QStringList& ids, const QString&
         const QString marks = sql_text::placeholders(static_cast<int>(part.size()));
         std::vector<SqliteValue> args(part.begin(), part.end());
         if (where.count(QStringLiteral("%1")) > 1) args.insert(args.end(), part.begin(), part.end());
-        for (const SqliteRow& row : db.query(kSelectProduct + QString(where).replace(QStringLiteral("%1"), marks), args)) {
+        for (const SqliteRow& row :
+             db.queryCached(kSelectProduct + QString(where).replace(QStringLiteral("%1"), marks), args)) {
             each(row);
         }
     }
