@@ -8,6 +8,7 @@
 #include <ctime>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "bench_shops.h"
 
@@ -121,6 +122,33 @@ void BM_RawSqliteSameRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RawSqliteSameRows)->Unit(benchmark::kMicrosecond);
+
+// Statements of one sale, trigger entries not counted; KORVALA_PRINT_STATEMENTS=1 lists them
+// with their query plans, for finding what grows with the file.
+int countStatement(unsigned, void* context, void* statement, void* text) {
+    if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
+    ++*static_cast<int*>(context);
+    static const bool isListed = qEnvironmentVariableIsSet("KORVALA_PRINT_STATEMENTS");
+    if (isListed) std::printf("  %s\n", sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+}
+
+void BM_CheckoutStatements(benchmark::State& state) {
+    Shop shop("statements.db");
+    const CoreCheckoutUseCase checkout(shop.database);
+    for (int sale = 0; sale < 200; ++sale) checkout.execute(shop.nextRequest());
+    sqlite3* db = shop.database->targetDb()->handle();
+    int statements = 0;
+    for (auto _ : state) {
+        const CheckoutRequest request = shop.nextRequest();
+        statements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, &statements);
+        benchmark::DoNotOptimize(checkout.execute(request));
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    }
+    state.counters["statements"] = statements;
+}
+BENCHMARK(BM_CheckoutStatements)->Iterations(1);
 
 // 10 000 sales in a row; the counters compare the first and the last thousand, in wall time
 // (fsync waits included) and in processor time.

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bench_legacy_counter_floor.h"
 #include "bench_shops.h"
@@ -43,6 +44,31 @@ void BM_ServiceCashSale(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(counter.sell());
 }
 BENCHMARK(BM_ServiceCashSale)->Unit(benchmark::kMillisecond);
+
+// Statements of one sale on a warm shop, trigger entries not counted; KORVALA_PRINT_STATEMENTS=1
+// lists them, for finding what a sale repeats or what grows with the file.
+int g_serviceStatements = 0;
+
+int countStatement(unsigned, void* context, void* statement, void* text) {
+    if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
+    ++*static_cast<int*>(context);
+    static const bool isListed = qEnvironmentVariableIsSet("KORVALA_PRINT_STATEMENTS");
+    if (isListed) std::printf("  %s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+}
+
+void BM_ServiceStatements(benchmark::State& state) {
+    bench::LegacyCounter counter;
+    for (int i = 0; i < 3; ++i) counter.sell();
+    sqlite3* db = counter.shop.db().handle();
+    for (auto _ : state) {
+        g_serviceStatements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, &g_serviceStatements);
+        benchmark::DoNotOptimize(counter.sell());
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    }
+}
+BENCHMARK(BM_ServiceStatements)->Iterations(1);
 
 // The service's own rows, reads and telemetry line written bare, on a shop of its own.
 void BM_FloorCashSale(benchmark::State& state) {
@@ -161,6 +187,7 @@ int main(int argc, char** argv) {
         std::printf("floor (the same rows bare) / raw sqlite3 = %.2fx; service / floor = %.2fx\n",
                     floor->second / raw->second, service->second / floor->second);
     }
+    if (g_serviceStatements > 0) std::printf("service: %d statements per sale\n", g_serviceStatements);
     benchmark::Shutdown();
     return 0;
 }

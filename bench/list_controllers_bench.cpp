@@ -177,6 +177,10 @@ void registerAll() {
             benchmark::RegisterBenchmark(("keystroke" + letters + "/controller/" + db).c_str(), BM_SearchKeystroke, isCore, text);
             benchmark::RegisterBenchmark(("keystroke" + letters + "/bare/" + db).c_str(), BM_BareSearch, isCore, text);
         }
+        // A 13-digit code typed (or scanned) into the search box.
+        const QString code = barcodeOf(kProducts / 2);
+        benchmark::RegisterBenchmark(("keystroke_code/controller/" + db).c_str(), BM_SearchKeystroke, isCore, code);
+        benchmark::RegisterBenchmark(("keystroke_code/bare/" + db).c_str(), BM_BareSearch, isCore, code);
         benchmark::RegisterBenchmark(("barcode/controller/" + db).c_str(), BM_FindByBarcode, isCore);
         benchmark::RegisterBenchmark(("barcode/bare/" + db).c_str(), BM_BareFindById, isCore);
         benchmark::RegisterBenchmark(("customers_first_page/controller/" + db).c_str(), BM_SalesCustomersFirstPage, isCore);
@@ -209,6 +213,14 @@ void printRatios() {
         const auto found = bench::medians().find(bare);
         if (found == bench::medians().end()) continue;
         std::printf("%-40s %12.3f %12.3f %8.2f\n", name.c_str(), time / 1e6, found->second / 1e6, time / found->second);
+    }
+    // The typed code beside the barcode index's own lookup.
+    for (const char* db : {"legacy", "core"}) {
+        const auto typed = bench::medians().find(std::string("keystroke_code/controller/") + db);
+        const auto index = bench::medians().find(std::string("barcode/bare/") + db);
+        if (typed == bench::medians().end() || index == bench::medians().end()) continue;
+        std::printf("%-40s %12.3f %12.3f %8.2f  (goal <= 20 ms)\n", (std::string("keystroke_code/index-floor/") + db).c_str(),
+                    typed->second / 1e6, index->second / 1e6, typed->second / index->second);
     }
     // The legacy keystroke beside the raw statement choosing its page, per size.
     for (const int customers : {kCustomers, kManyCustomers}) {

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QUuid>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "bench_engine_shops.h"
 #include "bench_median_reporter.h"
@@ -106,6 +108,32 @@ void BM_SaveOrderWithoutFsync(benchmark::State& state) {
     db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     saveOrders(state, own);
     db.exec(QStringLiteral("PRAGMA synchronous = %1").arg(setting));
+}
+
+// The core save as one customer's orders pile up: the customer's ledger already holds
+// `history` rows (paid orders) when the saves start.
+std::map<int, std::unique_ptr<Shop>>& historyShops() {
+    static std::map<int, std::unique_ptr<Shop>> shops;
+    return shops;
+}
+
+const int kShortHistory = bench::sizedForRun(200);
+const int kLongHistory = bench::sizedForRun(2000);
+
+void BM_SaveOrderWithHistory(benchmark::State& state, int history) {
+    std::unique_ptr<Shop>& own = historyShops()[history];
+    if (!own) {
+        own = std::make_unique<Shop>(true);
+        SqliteConnection& db = *own->core->targetDb();
+        db.exec(QStringLiteral("BEGIN"));
+        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                  "INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, "
+                                  "balance_after_cents, description, created_at) SELECT 'hist-' || i, 'cust-1', "
+                                  "'hist-order-' || i, 'SALE_PAID', 62500, 0, 'Sipariş', 1709276400000 + i FROM n"),
+                   {static_cast<std::int64_t>(history)});
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    saveOrders(state, *own);
 }
 
 void BM_ReviseOrder(benchmark::State& state, bool isCore) {
@@ -394,6 +422,39 @@ void BM_SaveBesideFloor(benchmark::State& state) {
         [&] { floor.save(); });
 }
 
+// Statements of one core save and of one floor save, trigger entries ("-- TRIGGER") not counted.
+int g_saveStatements = 0;
+int g_floorStatements = 0;
+
+int countStatement(unsigned, void* context, void* statement, void* text) {
+    if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
+    ++*static_cast<int*>(context);
+    // KORVALA_PRINT_STATEMENTS=1 lists them, for finding what a save repeats.
+    static const bool isListed = qEnvironmentVariableIsSet("KORVALA_PRINT_STATEMENTS");
+    if (isListed) std::printf("  %s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+}
+
+void BM_SaveStatements(benchmark::State& state) {
+    Shop& own = shop(true);
+    const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
+    const double total = 12.5 * kLines;
+    FloorFile floor(*own.core->targetDb());
+    sqlite3* db = own.core->targetDb()->handle();
+    for (auto _ : state) {
+        const OrderEntity order = own.draft(QStringLiteral("ord-count-%1").arg(++own.saved), 1.0);
+        g_saveStatements = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, &g_saveStatements);
+        lifecycle->createOrder(OrdersNotificationOps::formatOrderItems(order.items), order, std::nullopt,
+                               QStringLiteral("cash"), total, total);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        g_floorStatements = 0;
+        sqlite3_trace_v2(floor.db, SQLITE_TRACE_STMT, countStatement, &g_floorStatements);
+        floor.save();
+        sqlite3_trace_v2(floor.db, 0, nullptr, nullptr);
+    }
+}
+
 // A new order of the 50 lines on the payment step, paid "karma".
 struct PaymentOnScreen {
     explicit PaymentOnScreen(Shop& own) : view(*own.container, std::nullopt) {
@@ -449,8 +510,11 @@ BENCHMARK_CAPTURE(BM_SaveOrder, core, true)->Unit(benchmark::kMillisecond)->Repe
 BENCHMARK_CAPTURE(BM_ReviseOrder, legacy, false)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_ReviseOrder, core, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveOrderWithoutFsync)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_SaveOrderWithHistory, short, kShortHistory)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_SaveOrderWithHistory, long, kLongHistory)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveRaw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SaveBesideFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
+BENCHMARK(BM_SaveStatements)->Iterations(1);
 BENCHMARK(BM_PaymentStepFirstBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaymentStepRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaymentInfoBare)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -485,6 +549,16 @@ void printRatios() {
         std::printf("core: save %.3f ms beside its floor %.3f ms (the same rows written bare), %.2fx\n",
                     bench::middleOf(saves), bench::middleOf(floors), bench::middleOf(ratios->second));
     }
+    if (g_saveStatements > 0) {
+        std::printf("core: save %d statements beside its floor's %d, %.2fx (goal <= 1.3x)\n", g_saveStatements,
+                    g_floorStatements, static_cast<double>(g_saveStatements) / std::max(1, g_floorStatements));
+    }
+    if (const double shortHistory = figure("BM_SaveOrderWithHistory/short"); shortHistory > 0) {
+        const double longHistory = figure("BM_SaveOrderWithHistory/long");
+        std::printf("core: save with %d ledger rows of the customer %.3f ms, with %d rows %.3f ms: last/first %.2fx "
+                    "(goal <= 1.1x)\n",
+                    kShortHistory, shortHistory, kLongHistory, longHistory, longHistory / shortHistory);
+    }
     const double first = figure("BM_PaymentStepFirstBuild");
     const double rebuild = figure("BM_PaymentStepRebuild");
     std::printf("payment step: first build %.3f ms, rebuild %.3f ms, bare payment read %.3f ms\n", first, rebuild,
@@ -500,6 +574,9 @@ void printRatios() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] {
+        korvala::shops().clear();
+        korvala::historyShops().clear();
+    });
     return 0;
 }

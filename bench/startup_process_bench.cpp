@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -60,6 +61,49 @@ void fillLegacyDatabase(const Home& home, int megabytes = 50) {
     for (int row = 0; row < rows; ++row) db.execute(QStringLiteral("INSERT INTO bench_filler (body) VALUES (?)"), {body});
     db.exec(QStringLiteral("COMMIT"));
     manager.close();
+}
+
+// A real shop's shape, about 180 MB: 100 000 products with their search index, 20 000 sales of
+// four lines each, 2 000 customers and 100 000 changes waiting in the outbox (a shop long offline).
+qint64 fillRealShop(const Home& home) {
+    const QString support = home.dir.filePath("data/Korvala");
+    korvala::DatabaseManagerOptions options;
+    options.applicationSupportFolder = [support] { return support; };
+    options.inMemory = false;
+    korvala::DatabaseManager manager(std::move(options));
+    korvala::SqliteConnection& db = manager.getDatabase();
+    const auto inOne = [&db](const char* sql) {
+        db.exec(QStringLiteral("BEGIN"));
+        db.exec(QString::fromUtf8(sql));
+        db.exec(QStringLiteral("COMMIT"));
+    };
+    inOne("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+          "INSERT INTO products (id, name, description, brand, price, quantity, created_at, updated_at) "
+          "SELECT '869' || printf('%010d', i), 'Ürün ' || (i % 997) || ' çeşit ' || i || ' şişe', "
+          "'Açıklama ' || (i % 113), 'Marka ' || (i % 211), 10 + i % 90, 100, '2025-01-01T00:00:00.000', "
+          "'2025-01-01T00:00:00.000' FROM n");
+    inOne("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+          "INSERT INTO customers (id, name, phone, balance, created_at, updated_at) "
+          "SELECT 'cust-' || i, 'MÜŞTERİ ' || i, '0555' || i, 0, '2025-01-01T00:00:00.000', "
+          "'2025-01-01T00:00:00.000' FROM n");
+    inOne("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+          "INSERT INTO sales (id, customer_id, total_amount, paid_amount, discount_amount, payment_method, status, "
+          "created_at, updated_at, is_synced, created_by) SELECT 'sale-' || i, 'cust-' || (i % 2000 + 1), 80, 80, 0, "
+          "'cash', 'completed', strftime('%Y-%m-%dT%H:%M:%S.000', '2025-01-01', '+' || (i * 26) || ' minutes'), "
+          "'2025-06-01T10:00:00.000', 1, 'Kasiyer' FROM n");
+    inOne("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80000) "
+          "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, unit_price, subtotal, created_at) "
+          "SELECT 'si-' || i, 'sale-' || ((i - 1) / 4 + 1), '869' || printf('%010d', (i * 7919) % 100000), "
+          "'Ürün adı ' || i, 2, 10, 20, '2025-06-01T10:00:00.000' FROM n");
+    inOne("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+          "INSERT INTO sync_outbox_v4 (mutation_id, entity_type, entity_id, operation, payload, base_revision, state, "
+          "attempts, created_at) SELECT 'mut-' || i, 'product', '869' || printf('%010d', i % 100000), 'UPSERT', "
+          "'{\"id\":\"869' || printf('%010d', i % 100000) || '\",\"name\":\"Ürün ' || i || '\",\"note\":\"' || "
+          "printf('%.600c', 'x') || '\"}', 0, 'PENDING', 0, '2025-06-01T10:00:00.000' FROM n");
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 size = QFileInfo(db.path()).size();
+    manager.close();
+    return size;
 }
 
 // A user signed in on the last run, so the start opens the shell instead of the sign-in page.
@@ -172,6 +216,28 @@ void BM_AppWith200MbShopFileToSignInPage(benchmark::State& state) {
     }
 }
 
+// The real shop's shape to the sign-in page: what grows with the file (the full integrity and
+// foreign-key checks of every page) must come after the first route.
+qint64 g_realShopBytes = 0;
+
+void BM_AppWithRealShopToSignInPage(benchmark::State& state) {
+    static const std::unique_ptr<Home> shop = [] {
+        auto made = std::make_unique<Home>();
+        g_realShopBytes = fillRealShop(*made);
+        samples()["realfirst"].push_back(timeToLine(kBuildDir + "/korvalaos", *made, "route /login"));
+        return made;
+    }();
+    for (auto _ : state) {
+        const double ms = timeToLine(kBuildDir + "/korvalaos", *shop, "route /login");
+        if (ms < 0) {
+            state.SkipWithError("the program never reached its first screen");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        samples()["real"].push_back(ms);
+    }
+}
+
 BENCHMARK(BM_BareRunner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_AppWith50MbLegacyDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
@@ -189,6 +255,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(7);
+        benchmark::RegisterBenchmark("BM_AppWithRealShopToSignInPage", BM_AppWithRealShopToSignInPage)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(7);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -202,6 +273,13 @@ int main(int argc, char** argv) {
         std::printf("sign-in page with a 200 MB shop file: median %.0f ms (goal 1000), bare runner window: median %.0f ms;"
                     " the shop's first start on this computer %.0f ms\n",
                     login200, bare, median(samples()["login200first"]));
+    }
+    const double real = median(samples()["real"]);
+    if (bare > 0 && real > 0) {
+        std::printf("sign-in page with a real shop's shape (%.0f MB): median %.0f ms (goal 1000), bare runner window: "
+                    "median %.0f ms, ratio %.1f; the shop's first start on this computer %.0f ms\n",
+                    static_cast<double>(g_realShopBytes) / (1024 * 1024), real, bare, real / bare,
+                    median(samples()["realfirst"]));
     }
     benchmark::Shutdown();
     return 0;

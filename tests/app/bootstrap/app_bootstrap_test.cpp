@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QPromise>
 #include <algorithm>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
 #include "infrastructure/migration/cutoff_maintenance_lock.h"
+#include "infrastructure/repositories/sqlite_database_health_repository.h"
 #include "infrastructure/repositories/sqlite_customer_repository.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
@@ -139,11 +142,10 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
         names << step.name;
         if (step.isBeforeFirstRoute) beforeRoute << step.name;
     }
-    EXPECT_EQ(names, (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs",
+    EXPECT_EQ(names, (QStringList{"cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs", "integrityCheck",
                                   "automaticBackupSchedule", "hardwareDevices", "printRuntime", "catalogueImportPictures",
                                   "remoteConfiguration", "warmUp"}));
-    EXPECT_EQ(beforeRoute,
-              (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
+    EXPECT_EQ(beforeRoute, (QStringList{"cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("warmUp done")));
     const DiagnosticsLog& log = root_->diagnosticsLog();
     const auto routed = std::find(log.begin(), log.end(), QStringLiteral("first route"));
@@ -152,12 +154,51 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
     EXPECT_NE(std::find(log.begin(), log.end(), QStringLiteral("integrityCheck done")), log.end());
 }
 
-TEST_F(AppStartTest, ADamagedDatabaseFileIsACriticalEventNamingItAndTheStartGoesOn) {
+// The real check of both files, held at a gate before it starts.
+class GatedHealthRepository final : public IDatabaseHealthRepository {
+public:
+    GatedHealthRepository(QString legacy, QString core, QFuture<void> gate)
+        : checks_([legacy] { return legacy; }, [core] { return core; }), gate_(std::move(gate)) {}
+    DatabaseHealthReport quickReport() override { return checks_.quickReport(); }
+    QCoro::Task<DatabaseHealthReport> fullReport() override {
+        isWaiting = true;
+        co_await gate_;
+        co_return co_await checks_.fullReport();
+    }
+    bool isWaiting = false;
+
+private:
+    SqliteDatabaseHealthRepository checks_;
+    QFuture<void> gate_;
+};
+
+TEST_F(AppStartTest, ADamagedFileFoundByTheFullCheckAfterTheFirstRouteIsACriticalEventAndANotice) {
     QDir().mkpath(QFileInfo(manager_->getCoreNextDatabasePath()).absolutePath());
     damageDatabaseFile(writeFilledDatabase(manager_->getCoreNextDatabasePath(), 2000));
+    QPromise<void> gate;
+    gate.start();
+    const auto health =
+        std::make_shared<GatedHealthRepository>(legacyPath(), manager_->getCoreNextDatabasePath(), gate.future());
+    options_.overrides.push_back(databaseHealthRepositoryProvider.overrideWithValue(health));
+    AppNotificationHost::instance().clear();
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("first route")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return health->isWaiting; }, 20000));
+    const DiagnosticsLog& held = root_->diagnosticsLog();
+    EXPECT_EQ(std::find(held.begin(), held.end(), QStringLiteral("integrityCheck done")), held.end());
+    gate.finish();
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("integrityCheck done")));
+    const auto damageNotice = [] {
+        const AppNotificationState& notices = AppNotificationHost::instance().state();
+        std::vector<AppNotice> all(notices.waiting.begin(), notices.waiting.end());
+        if (notices.current) all.push_back(*notices.current);
+        return std::find_if(all.begin(), all.end(), [](const AppNotice& notice) {
+                   return notice.text.contains(QStringLiteral("çekirdek veritabanında hasar buldu")) &&
+                          notice.isPersistent;
+               }) != all.end();
+    };
+    EXPECT_TRUE(damageNotice());
     const QByteArray telemetry = readFile(telemetryPath());
     // This start's file only: the check of an earlier test's start may still end on its worker
     // and write into the telemetry sink the process shares.

@@ -155,7 +155,9 @@ TEST_F(StartupWiringTest, TheDiagnosticsReportForeignKeyAnomaliesOfTheLegacyFile
     }
     captured.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureWiringDebug);
-    root_->diagnosticsSteps().front().body();
+    for (const DiagnosticsStep& step : root_->diagnosticsSteps()) {
+        if (step.name == QStringLiteral("integrityCheck")) step.body();
+    }
     QElapsedTimer waited;
     waited.start();
     while (!anyCaptured(QStringLiteral("foreign-key anomalies detected in: stray_child")) && waited.elapsed() < 20000) {

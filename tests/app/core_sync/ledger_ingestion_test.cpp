@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/core_sync/ingestion_test_support.h"
+#include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
+#include "domain/repositories/financial_transaction_entity.h"
 
 namespace korvala::testing {
 namespace {
@@ -68,6 +70,53 @@ TEST_F(LedgerIngestionTest, EachPulledTypeBecomesOneEntryWithItsBalanceEffect) {
         // The stored entry moves the ledger rule's sum by the same amount.
         EXPECT_EQ(ledgerSum(QStringLiteral("c1")), entry.balanceEffect);
     }
+}
+
+// The stored balance is a running figure the local entries move by their own effect: pulled
+// entries and local ones in turn must leave it at the ledger's sum after each.
+TEST_F(LedgerIngestionTest, PulledAndLocalEntriesInTurnKeepTheStoredBalanceAtTheLedgersSum) {
+    const auto local = CoreNextFinancialTransactionRepository::fromCoreAppDatabase(*database);
+    const auto write = [&](const char* id, const char* type, double amount, double paid, double debt) {
+        FinancialTransactionEntity entry;
+        entry.id = QString::fromLatin1(id);
+        entry.type = QString::fromLatin1(type);
+        entry.customerId = QStringLiteral("c1");
+        entry.amount = amount;
+        entry.paidAmount = paid;
+        entry.debtAmount = debt;
+        entry.createdAt = Timestamp::fromUtc(2025, 3, 10, 9);
+        entry.referenceId = QStringLiteral("ref-") + entry.id;
+        local->create(entry);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps{
+        {"pulled sale on account",
+         [&] { pull({change(10, QStringLiteral("financial_transaction"), QStringLiteral("ft-a"),
+                            {{"customer_id", "c1"}, {"type", "sale"}, {"amount", 100.0}, {"debt_amount", 100.0}})}); }},
+        {"local manual debt", [&] { write("loc-1", "manual_debt", 40.0, 0.0, 40.0); }},
+        {"pulled collection",
+         [&] { pull({change(11, QStringLiteral("financial_transaction"), QStringLiteral("ft-b"),
+                            {{"customer_id", "c1"}, {"type", "collection"}, {"amount", 25.0}})}); }},
+        {"local payment", [&] { write("loc-2", "payment", 30.0, 30.0, 0.0); }},
+        {"pulled change of a held entry",
+         [&] { pull({change(12, QStringLiteral("financial_transaction"), QStringLiteral("ft-a"),
+                            {{"customer_id", "c1"}, {"type", "sale"}, {"amount", 60.0}, {"debt_amount", 60.0}})}); }},
+        {"local sale partly paid", [&] { write("loc-3", "sale", 50.0, 20.0, 0.0); }},
+        {"pulled delete",
+         [&] { pull({change(13, QStringLiteral("financial_transaction"), QStringLiteral("ft-b"), {{"customer_id", "c1"}},
+                            kOtherDevice, QStringLiteral("DELETE"))}); }},
+        {"local collection", [&] { write("loc-4", "collection", 0.01, 0.0, 0.0); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(balance(QStringLiteral("c1")), ledgerSum(QStringLiteral("c1")));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ledger_entries WHERE customer_id = 'c1'")), 5);
+    EXPECT_NE(balance(QStringLiteral("c1")), 0);
 }
 
 TEST_F(LedgerIngestionTest, TheServersBalanceWinsAndTheSameRecordAgainChangesNothing) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "config/theme/pos_color_palette.h"
 #include "domain/repositories/i_database_health_repository.h"
 #include "infrastructure/bootstrap/crash_recovery_manager.h"
 #include "infrastructure/bootstrap/error_boundary.h"
@@ -20,6 +21,7 @@
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/debt_reminder_tick.h"
 #include "domain/services/dataset_import_service.h"
+#include "presentation/widgets/app_notification_host.h"
 #include "providers/audit_backup_repository_providers.h"
 #include "providers/catalogue_providers.h"
 #include "providers/core_next_bootstrap_providers.h"
@@ -60,6 +62,19 @@ Json fieldsOf(const DatabaseFileHealth& file) {
                 {"foreign_key_violations", file.foreignKeyViolations}};
 }
 
+// Damage found after the window is up is said on the banner until closed, not only in the log.
+void showDamage(const DatabaseFileHealth& file) {
+    const QString which = file.name == QLatin1String("core") ? QStringLiteral("çekirdek") : QStringLiteral("yerel");
+    const QString finding = file.error.isEmpty() ? file.integrityResult : file.error;
+    AppNotice notice;
+    notice.text = QStringLiteral("Veritabanı bütünlük denetimi %1 veritabanında hasar buldu: %2. "
+                                 "Son sağlam yedekten geri yüklemeyi düşünün.")
+                      .arg(which, finding.left(160));
+    notice.backgroundColor = PosFixedColors::dangerRed;
+    notice.isPersistent = true;
+    AppNotificationHost::show(std::move(notice));
+}
+
 void logDiagnostics(const QString& line) {
     const bool isProblem = line.contains(QStringLiteral(" failed: ")) || line.endsWith(QStringLiteral(" timed out"));
     TelemetryService::instance().logStructured(QStringLiteral("startup_diagnostics"),
@@ -74,19 +89,28 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
     auto place = [](const char* name, milliseconds limit, bool isBeforeFirstRoute) {
         return DiagnosticsStep{QString::fromLatin1(name), limit, {}, isBeforeFirstRoute};
     };
-    DiagnosticsStep integrity{QStringLiteral("integrityCheck"), milliseconds(15000), [self]() -> QCoro::Task<> {
-        if (!self || !self->container_) co_return;
-        const std::shared_ptr<DatabaseManager> manager = self->container_->read(databaseManagerProvider);
-        // The foreign-key check is slow on a big file, so it runs off the open, on its own connection.
-        if (!manager->isInMemory()) DatabaseStorageSupport::startBackgroundDiagnostics(manager->getLegacyDatabasePath());
-        const std::shared_ptr<IDatabaseHealthRepository> health = self->container_->read(databaseHealthRepositoryProvider);
-        const DatabaseHealthReport report = co_await health->fullReport();
-        for (const DatabaseFileHealth& file : report.files) {
-            if (file.isHealthy()) continue;
-            TelemetryService::instance().logStructured(QStringLiteral("database_integrity_damage"),
-                                                       TelemetryLevel::critical, fieldsOf(file));
-        }
-    }};
+    // The full check reads every page of both files (seconds on a big shop), so it runs after the
+    // first route, on its own connections on a worker thread; the open's own checks came before.
+    DiagnosticsStep integrity{QStringLiteral("integrityCheck"), milliseconds(15000),
+                              [self]() -> QCoro::Task<> {
+                                  if (!self || !self->container_) co_return;
+                                  const std::shared_ptr<DatabaseManager> manager =
+                                      self->container_->read(databaseManagerProvider);
+                                  if (!manager->isInMemory()) {
+                                      DatabaseStorageSupport::startBackgroundDiagnostics(manager->getLegacyDatabasePath());
+                                  }
+                                  const std::shared_ptr<IDatabaseHealthRepository> health =
+                                      self->container_->read(databaseHealthRepositoryProvider);
+                                  const DatabaseHealthReport report = co_await health->fullReport();
+                                  for (const DatabaseFileHealth& file : report.files) {
+                                      if (file.isHealthy()) continue;
+                                      TelemetryService::instance().logStructured(
+                                          QStringLiteral("database_integrity_damage"), TelemetryLevel::critical,
+                                          fieldsOf(file));
+                                      if (self) showDamage(file);
+                                  }
+                              },
+                              false};
     DiagnosticsStep crashRecovery{QStringLiteral("crashRecovery"), milliseconds(5000), [self] {
         return runNow([self] {
             if (!self || !self->container_ || !self->crashMarker_.wasCrashDetected()) return;
@@ -180,11 +204,11 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                });
                            },
                            false};
-    return {integrity,
-            cutover,
+    return {cutover,
             place("rollbackState", milliseconds(0), true),
             crashRecovery,
             stuckSmsJobs,
+            integrity,
             backups,
             hardwareDevices,
             printRuntime,

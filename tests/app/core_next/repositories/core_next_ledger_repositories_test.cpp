@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "core_next/infrastructure/repositories/core_next_customer_repository.h"
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
@@ -82,15 +83,70 @@ TEST_F(CoreLedgerTest, EachKindGetsItsEntryTypeAndBalanceEffect) {
     }
 }
 
-TEST_F(CoreLedgerTest, TheBalanceAfterAnEntryIsTheWholeLedgersEvenWhenTheStoredOneWasStale) {
-    ledger().create(entry(QStringLiteral("t1"), QStringLiteral("manual_debt"), 50.0, 0.0, 50.0));
-    // A pulled row lands without moving the stored balance, which is wrong until the next entry.
+// The stored balance is the running figure every entry moves by its own effect, in the entry's
+// transaction; the ledger is not summed per entry. The open compares it with the sum.
+TEST_F(CoreLedgerTest, EveryEntryKeepsTheStoredBalanceAtTheLedgersSumAndTheOpenRepairsAHandMadeChange) {
+    const auto stored = [this](const char* customer) {
+        return db().queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ?"),
+                               {QString::fromLatin1(customer)})
+            .value_or(-1);
+    };
+    const auto sum = [this](const char* customer) {
+        return LedgerBalanceRule::computeLedgerBalanceCents(db(), QString::fromLatin1(customer));
+    };
+    CustomerEntity opened;
+    opened.id = QStringLiteral("c2");
+    opened.name = QStringLiteral("AYŞE ÇELİK");
+    opened.balance = -12.34;
+    customers().create(opened);
+    EXPECT_EQ(stored("c2"), -1234);
+    EXPECT_EQ(stored("c2"), sum("c2"));
+    struct Step {
+        const char* name;
+        FinancialTransactionEntity entry;
+    };
+    const std::vector<Step> steps{
+        {"sale partly paid", entry(QStringLiteral("t1"), QStringLiteral("sale"), 100.0, 40.0, 0.0)},
+        {"manual debt", entry(QStringLiteral("t2"), QStringLiteral("manual_debt"), 50.0, 0.0, 50.0)},
+        {"payment", entry(QStringLiteral("t3"), QStringLiteral("payment"), 30.0, 30.0, 0.0)},
+        {"collection", entry(QStringLiteral("t4"), QStringLiteral("collection"), 0.01, 0.0, 0.0)},
+        {"refund to account", [&] {
+             FinancialTransactionEntity e = entry(QStringLiteral("t5"), QStringLiteral("refund"), 20.0, 0.0, 0.0);
+             e.paymentMethod = QStringLiteral("veresiye");
+             return e;
+         }()},
+        {"sale paid", entry(QStringLiteral("t6"), QStringLiteral("sale"), 80.0, 80.0, 0.0)},
+        {"on the opened customer", entry(QStringLiteral("t7"), QStringLiteral("sale"), 10.0, 0.0, 10.0, QStringLiteral("c2"))},
+        {"the same id again", entry(QStringLiteral("t3"), QStringLiteral("payment"), 30.0, 30.0, 0.0)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ledger().create(step.entry);
+        const QString customer = step.entry.customerId;
+        EXPECT_EQ(stored(customer.toLatin1().constData()), sum(customer.toLatin1().constData()));
+        if (std::string_view(step.name) != "the same id again") {
+            EXPECT_EQ(ledgerRow(step.entry.id).int64Or(QStringLiteral("balance_after_cents"), 0),
+                      sum(customer.toLatin1().constData()));
+        }
+    }
+    EXPECT_EQ(stored("c1"), -6000 - 5000 + 3000 + 1 + 2000);
+
+    // A row written by hand lands without moving the stored figure: the next entry carries the
+    // stale figure on, and the next open brings it back to the ledger's sum.
     db().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, entry_type, amount_cents, balance_after_cents, "
-                                "description, created_at) VALUES ('pulled', 'c1', 'DEBIT', 2000, 0, 'Satış', 1)"));
-    db().execute(QStringLiteral("UPDATE customers SET balance_cents = 999 WHERE id = 'c1'"));
-    ledger().create(entry(QStringLiteral("t2"), QStringLiteral("payment"), 30.0, 30.0, 0.0));
-    EXPECT_EQ(db().queryInt64(QStringLiteral("SELECT balance_cents FROM customers WHERE id = 'c1'")), -5000 - 2000 + 3000);
-    EXPECT_EQ(ledgerRow(QStringLiteral("t2")).int64Or(QStringLiteral("balance_after_cents"), 0), -4000);
+                                "description, created_at) VALUES ('by-hand', 'c1', 'DEBIT', 2000, 0, 'Satış', 1)"));
+    const std::int64_t before = stored("c1");
+    ledger().create(entry(QStringLiteral("t8"), QStringLiteral("payment"), 5.0, 5.0, 0.0));
+    EXPECT_EQ(stored("c1"), before + 500);
+    EXPECT_EQ(ledgerRow(QStringLiteral("t8")).int64Or(QStringLiteral("balance_after_cents"), 0), before + 500);
+    const QString path = db().path();
+    context_.connection.reset();
+    database_->close();
+    database_ = CoreAppDatabase::open(path);
+    context_.connection = database_->targetDb();
+    EXPECT_EQ(stored("c1"), sum("c1"));
+    EXPECT_EQ(stored("c1"), before + 500 - 2000);
+    EXPECT_EQ(stored("c2"), sum("c2"));
 }
 
 TEST_F(CoreLedgerTest, RepeatedIdIsHarmlessAndBadFiguresRollBack) {
@@ -209,6 +265,62 @@ TEST_F(CoreLedgerTest, StockAdjustmentsSkipUntrackedProducts) {
     const auto before = outboxCount();
     products().increaseStock(QStringLiteral("444"), 5.0);
     EXPECT_EQ(outboxCount(), before);
+}
+
+// An order's moves are one write: a product on two lines moves on from where the first line
+// left it, untracked and missing products are passed over, each move is recorded and queued.
+TEST_F(CoreLedgerTest, SeveralLinesMoveStockAsOneWriteInTheirOrder) {
+    const auto add = [this](const char* id, double quantity, bool isTracked) {
+        ProductEntity product;
+        product.id = QString::fromLatin1(id);
+        product.name = QStringLiteral("Ürün ") + product.id;
+        product.quantity = quantity;
+        product.trackStock = isTracked;
+        products().create(product);
+    };
+    add("8690000000011", 10.0, true);
+    add("8690000000028", 4.0, false);
+    add("8690000000035", 1.0, true);
+    const auto before = outboxCount();
+    products().moveStocks({{QStringLiteral("8690000000011"), -2.0},
+                           {QStringLiteral("8690000000028"), -1.0},
+                           {QStringLiteral("8690000000035"), -3.0},
+                           {QStringLiteral("8690000000011"), 0.5},
+                           {QStringLiteral("missing"), -1.0},
+                           {QStringLiteral("8690000000011"), 0.0}});
+    QStringList moved;
+    for (const SqliteRow& row : db().query(QStringLiteral("SELECT product_id, previous_stock, new_stock, reason FROM "
+                                                          "stock_movements ORDER BY rowid"))) {
+        moved << QStringLiteral("%1 %2→%3 %4")
+                     .arg(row.textOr(QStringLiteral("product_id")).right(3))
+                     .arg(row.realOr(QStringLiteral("previous_stock"), -99))
+                     .arg(row.realOr(QStringLiteral("new_stock"), -99))
+                     .arg(row.textOr(QStringLiteral("reason")));
+    }
+    EXPECT_EQ(moved, (QStringList{"011 10→8 Sipariş / Stok Düşümü", "035 1→-2 Sipariş / Stok Düşümü",
+                                  "011 8→8.5 Sipariş İptal / İade Stok Artışı"}));
+    EXPECT_DOUBLE_EQ(products().findById(QStringLiteral("8690000000011"))->quantity, 8.5);
+    EXPECT_DOUBLE_EQ(products().findById(QStringLiteral("8690000000028"))->quantity, 4.0);
+    EXPECT_EQ(outboxCount(), before + 3);
+    const std::vector<SyncMutation> queued = outbox(QStringLiteral("product"));
+    ASSERT_GE(queued.size(), 3u);
+    EXPECT_EQ(queued.back().entityId, QStringLiteral("8690000000011"));
+    EXPECT_DOUBLE_EQ(queued.back().payload.value("stock_quantity", -1.0), 8.5);
+
+    // The ids read together answer as findById answers each one.
+    const std::vector<QString> asked{QStringLiteral(" 8690000000035 "), QStringLiteral("missing"), QString(),
+                                     QStringLiteral("8690000000011"), QStringLiteral("8690000000035")};
+    const std::vector<std::optional<ProductEntity>> found = products().findByIds(asked);
+    ASSERT_EQ(found.size(), asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(asked[i].toStdString());
+        const std::optional<ProductEntity> one = products().findById(asked[i]);
+        ASSERT_EQ(found[i].has_value(), one.has_value());
+        if (one) {
+            EXPECT_EQ(found[i]->id, one->id);
+            EXPECT_DOUBLE_EQ(found[i]->quantity, one->quantity);
+        }
+    }
 }
 
 }  // namespace

@@ -127,6 +127,9 @@ TEST_P(ProductSearchGoldenTest, PagesSearchesAndOrdersAreAsWrittenDown) {
         "Su",  "ÇA", "ka",  "%",  "_",   "%5", "k_",      "\\",  "1",   "12",     "123",  "0000000000123",
         "gof", "GOFRET", "ışı", "ığd", "ISTANBUL", "simidi", "50 indirim", "yemeği_", "ağrı", "üzüm", "kefal",
         "ılgın", "ILGIN", "inci", "İNCİ", "pasif", "yok bu", "paşa", "869000000001", " su ",
+        // Codes typed whole: a product's, a raw row's, a removed one's, one no product has and
+        // a run of digits only part of barcodes hold.
+        "8690000000219", " 8690000000301 ", "8690000000271", "8690000009999", "86900000002", "00000123",
     };
     for (const char* search : searches) actual += page(QString::fromUtf8(search), {}, {}, {}, 150, 0);
     for (const char* sort : {"name_desc", "price_asc", "price_desc", "category", "best_selling", "stock_asc"}) {
@@ -135,6 +138,14 @@ TEST_P(ProductSearchGoldenTest, PagesSearchesAndOrdersAreAsWrittenDown) {
     }
     for (int offset : {0, 4, 8, 28, 40}) actual += page({}, {}, {}, {}, 4, offset);
     for (int offset : {0, 3, 6}) actual += page(QStringLiteral("a"), {}, {}, {}, 3, offset);
+    for (int offset : {0, 1}) actual += page(QStringLiteral("8690000000110"), {}, {}, {}, 1, offset);
+    for (const char* sort : {"best_selling", "price_desc"}) {
+        actual += page(QStringLiteral("8690000000110"), QString::fromUtf8(sort), {}, {}, 150, 0);
+    }
+    for (const char* category : {"Balık", "Gıda"}) {
+        actual += page(QStringLiteral("8690000000127"), {}, QString::fromUtf8(category), {}, 150, 0);
+    }
+    actual += page(QStringLiteral("8690000000110"), {}, {}, QStringLiteral("in_stock"), 150, 0);
     for (const char* category : {"Gıda", "İçecek", "Atıştırmalık", "Yok"}) {
         actual += page({}, {}, QString::fromUtf8(category), {}, 150, 0);
         actual += page(QStringLiteral("u"), {}, QString::fromUtf8(category), {}, 150, 0);

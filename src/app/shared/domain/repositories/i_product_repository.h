@@ -35,6 +35,13 @@ public:
     virtual std::int64_t count() = 0;
     virtual void decreaseStock(const QString& id, double quantity) = 0;
     virtual void increaseStock(const QString& id, double quantity) = 0;
+    // Stock moves of several lines as one write, in order: a negative quantity decreases, a
+    // positive one increases. The default makes each move on its own.
+    struct StockMove {
+        QString productId;
+        double quantity = 0.0;
+    };
+    virtual void moveStocks(const std::vector<StockMove>& moves);
 
     virtual std::optional<ProductEntity> findById(const QString& id) = 0;
     // findById of each id, answer i for ids[i]; a repository may read them all at once.

@@ -104,6 +104,16 @@ bool ProductEntity::isWeighed() const {
 QString ProductEntity::formattedQuantity() const { return NumberFormatting::toTurkishQuantity(quantity); }
 
 // Out of line so that the repository's header needs only the record's name.
+void IProductRepository::moveStocks(const std::vector<StockMove>& moves) {
+    for (const StockMove& move : moves) {
+        if (move.quantity < 0) {
+            decreaseStock(move.productId, -move.quantity);
+        } else if (move.quantity > 0) {
+            increaseStock(move.productId, move.quantity);
+        }
+    }
+}
+
 std::vector<std::optional<ProductEntity>> IProductRepository::findByIds(const std::vector<QString>& ids) {
     std::vector<std::optional<ProductEntity>> found;
     found.reserve(ids.size());

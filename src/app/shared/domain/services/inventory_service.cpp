@@ -64,15 +64,19 @@ void InventoryService::verifyStockAvailability(const std::vector<SaleItemInput>&
 }
 
 void InventoryService::decreaseStock(const std::vector<SaleItemInput>& lines) {
+    std::vector<IProductRepository::StockMove> moves;
     for (const SaleItemInput& line : lines) {
-        if (line.effectiveQuantity() > 0) moveStock(line.productId, line.effectiveQuantity(), true);
+        if (line.effectiveQuantity() > 0) moves.push_back({line.productId, -line.effectiveQuantity()});
     }
+    moveStocks(moves);
 }
 
 void InventoryService::increaseStock(const std::vector<SaleItemInput>& lines) {
+    std::vector<IProductRepository::StockMove> moves;
     for (const SaleItemInput& line : lines) {
-        if (line.effectiveQuantity() > 0) moveStock(line.productId, line.effectiveQuantity(), false);
+        if (line.effectiveQuantity() > 0) moves.push_back({line.productId, line.effectiveQuantity()});
     }
+    moveStocks(moves);
 }
 
 InventoryService::QuantityMap InventoryService::computeNetDeltas(const std::vector<SaleItemInput>& newLines,
@@ -103,24 +107,22 @@ void InventoryService::verifyStockDeltaAvailability(const std::vector<SaleItemIn
 
 void InventoryService::applyStockDelta(const std::vector<SaleItemInput>& newLines,
                                        const std::vector<SaleItemInput>& previousLines) {
+    std::vector<IProductRepository::StockMove> moves;
     for (const auto& [productId, delta] : computeNetDeltas(newLines, previousLines)) {
-        if (delta > stockMargin) {
-            moveStock(productId, delta, true);
-        } else if (delta < -stockMargin) {
-            moveStock(productId, -delta, false);
-        }
+        if (delta > stockMargin || delta < -stockMargin) moves.push_back({productId, -delta});
     }
+    moveStocks(moves);
 }
 
-void InventoryService::moveStock(const QString& productId, double quantity, bool decrease) {
-    if (decrease) {
-        products_.decreaseStock(productId, quantity);
-    } else {
-        products_.increaseStock(productId, quantity);
+// The lines' moves as one write (an order's fifty lines are fifty moves), then each one said.
+void InventoryService::moveStocks(const std::vector<IProductRepository::StockMove>& moves) {
+    if (moves.empty()) return;
+    products_.moveStocks(moves);
+    for (const IProductRepository::StockMove& move : moves) {
+        StockChangedEvent changed;
+        changed.productId = move.productId;
+        events_.publish(std::move(changed));
     }
-    StockChangedEvent changed;
-    changed.productId = productId;
-    events_.publish(std::move(changed));
 }
 
 }  // namespace korvala

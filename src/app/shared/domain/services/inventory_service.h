@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/sale_entity.h"
 
 namespace korvala {
 
 class EventPublisher;
-class IProductRepository;
 
 // Checks and moves product stock for sales and orders. Opens no transaction: its writes join
 // the caller's, which is what keeps a check and the following move consistent. Publishes one
@@ -36,7 +36,7 @@ public:
                                         const std::vector<SaleItemInput>& previousLines);
 
 private:
-    void moveStock(const QString& productId, double quantity, bool decrease);
+    void moveStocks(const std::vector<IProductRepository::StockMove>& moves);
 
     IProductRepository& products_;
     EventPublisher& events_;

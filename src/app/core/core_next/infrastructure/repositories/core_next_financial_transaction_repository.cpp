@@ -40,13 +40,17 @@ std::shared_ptr<CoreNextFinancialTransactionRepository> CoreNextFinancialTransac
     return std::make_shared<CoreNextFinancialTransactionRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database));
 }
 
-void CoreNextFinancialTransactionRepository::ensureCustomer(SqliteConnection& tx, const QString& target,
-                                                            const QString& given, std::int64_t ms) const {
-    if (tx.queryOneCached(QStringLiteral("SELECT id FROM customers WHERE id = ? LIMIT 1"), {target})) return;
+std::int64_t CoreNextFinancialTransactionRepository::ensureCustomer(SqliteConnection& tx, const QString& target,
+                                                                    const QString& given, std::int64_t ms) const {
+    if (const auto row = tx.queryOneCached(QStringLiteral("SELECT balance_cents FROM customers WHERE id = ? LIMIT 1"),
+                                           {target})) {
+        return target == walkIn() ? 0 : row->int64Or(QStringLiteral("balance_cents"), 0);
+    }
     const QString name = given.isEmpty() ? QStringLiteral("Misafir Müşteri") : QStringLiteral("Müşteri (%1)").arg(given);
     tx.executeCached(QStringLiteral("INSERT OR IGNORE INTO customers (id, name, balance_cents, credit_limit_cents, is_active, "
                               "is_deleted, updated_at) VALUES (?, ?, 0, 0, 1, 0, ?)"),
                {target, name, ms});
+    return 0;
 }
 
 std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTransactionEntity& entry) {
@@ -63,9 +67,11 @@ std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTrans
         if (tx.queryOneCached(QStringLiteral("SELECT id FROM ledger_entries WHERE id = ? LIMIT 1"), {id})) return 1;
         const LedgerWritePlan plan = CoreNextFinancialTxHelpers::resolveLedgerWrite(entry);
         const QString target = customer.isEmpty() ? walkIn() : customer;
-        ensureCustomer(tx, target, customer, stamp);
-        const std::int64_t balance =
-            countedBalanceCents ? *countedBalanceCents : LedgerBalanceRule::computeLedgerBalanceCents(tx, target);
+        // The customer's running balance, written with every ledger row in that row's transaction
+        // and compared with the ledger's sum at each open: summing a long ledger on every sale
+        // made each save slower than the one before.
+        const std::int64_t stored = ensureCustomer(tx, target, customer, stamp);
+        const std::int64_t balance = countedBalanceCents ? *countedBalanceCents : stored;
         tx.executeCached(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, "
                                         "balance_after_cents, description, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                          {id, target, core_repo::nullableText(entry.referenceId), plan.entryType, plan.amountCents,
@@ -121,7 +127,7 @@ bool CoreNextFinancialTransactionRepository::existsByReferenceId(const QString& 
     const QString reference = referenceId.trimmed();
     if (reference.isEmpty()) return false;
     return CoreNextTxContext::executor(context_.db())
-        .queryOne(QStringLiteral("SELECT id FROM ledger_entries WHERE reference_sale_id = ? AND entry_type LIKE ? ESCAPE '\\' LIMIT 1"),
+        .queryOneCached(QStringLiteral("SELECT id FROM ledger_entries WHERE reference_sale_id = ? AND entry_type LIKE ? ESCAPE '\\' LIMIT 1"),
                   {reference, sql_text::containsPattern(type.trimmed().toUpper())})
         .has_value();
 }

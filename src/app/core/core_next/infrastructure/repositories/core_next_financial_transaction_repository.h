@@ -30,7 +30,8 @@ public:
 
 private:
     std::vector<FinancialTransactionEntity> listBy(const QString& column, const QString& id) const;
-    void ensureCustomer(SqliteConnection& tx, const QString& target, const QString& given, std::int64_t ms) const;
+    // The customer's stored balance in kuruş (0 for the walk-in one or a row made here).
+    std::int64_t ensureCustomer(SqliteConnection& tx, const QString& target, const QString& given, std::int64_t ms) const;
     void insertDeleteEvent(SqliteConnection& tx, const QString& rowId, const Json& payload, std::int64_t ms) const;
     void migrateOrderPayments(SqliteConnection& tx, const QString& orderId, const QString& target,
                               const QString& customerId, std::int64_t ms, std::int64_t us) const;

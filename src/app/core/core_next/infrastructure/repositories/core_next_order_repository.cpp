@@ -1,5 +1,6 @@
 #include "core_next/infrastructure/repositories/core_next_order_repository.h"
 
+#include <QSet>
 #include <QStringList>
 #include <cmath>
 #include <map>
@@ -80,7 +81,8 @@ QString CoreNextOrderRepository::generateOrderNumber(SqliteConnection& tx, const
     const QString trimmed = given.trimmed();
     if (!trimmed.isEmpty()) return trimmed;
     std::int64_t candidate = 1;
-    if (const auto sequence = tx.queryOne(QStringLiteral("SELECT last_number FROM order_number_sequence WHERE prefix = 'SP' LIMIT 1"))) {
+    // Once per order saved: these statements stay prepared on the connection.
+    if (const auto sequence = tx.queryOneCached(QStringLiteral("SELECT last_number FROM order_number_sequence WHERE prefix = 'SP' LIMIT 1"))) {
         candidate = sequence->int64Or(QStringLiteral("last_number"), 0) + 1;
     } else {
         const std::int64_t highest =
@@ -92,9 +94,9 @@ QString CoreNextOrderRepository::generateOrderNumber(SqliteConnection& tx, const
     QString number;
     for (;; ++candidate) {
         number = QStringLiteral("SP-%1").arg(candidate, 6, 10, QLatin1Char('0'));
-        if (!tx.queryOne(QStringLiteral("SELECT id FROM orders WHERE order_number = ? LIMIT 1"), {number})) break;
+        if (!tx.queryOneCached(QStringLiteral("SELECT id FROM orders WHERE order_number = ? LIMIT 1"), {number})) break;
     }
-    tx.execute(QStringLiteral("INSERT OR REPLACE INTO order_number_sequence (prefix, last_number) VALUES ('SP', ?)"),
+    tx.executeCached(QStringLiteral("INSERT OR REPLACE INTO order_number_sequence (prefix, last_number) VALUES ('SP', ?)"),
                {candidate});
     return number;
 }
@@ -112,13 +114,44 @@ void CoreNextOrderRepository::ensureProductExists(SqliteConnection& tx, const QS
                 trimmedName.isEmpty() ? QStringLiteral("Ürün") : trimmedName, std::max<std::int64_t>(priceCents, 0), ms});
 }
 
+namespace {
+
+QString lineProductId(const Json& item) {
+    const QString productId = map_read::text(item, "product_id").trimmed();
+    return productId.isEmpty() ? kOrphanProduct : productId;
+}
+
+// Which of the lines' products have a row, asked in a few statements rather than one per line.
+QSet<QString> storedProductIds(SqliteConnection& tx, const std::vector<Json>& items) {
+    QStringList ids;
+    for (const Json& item : items) {
+        const QString id = lineProductId(item);
+        if (!ids.contains(id)) ids << id;
+    }
+    QSet<QString> stored;
+    constexpr qsizetype chunk = 500;
+    for (qsizetype from = 0; from < ids.size(); from += chunk) {
+        const QStringList part = ids.mid(from, chunk);
+        std::vector<SqliteValue> args(part.begin(), part.end());
+        for (const SqliteRow& row :
+             tx.queryCached(QStringLiteral("SELECT id FROM products WHERE id IN (%1)")
+                          .arg(sql_text::placeholders(static_cast<int>(part.size()))),
+                      args)) {
+            stored.insert(row.textOr(QStringLiteral("id")));
+        }
+    }
+    return stored;
+}
+
+}  // namespace
+
 std::vector<Json> CoreNextOrderRepository::persistOrderItems(SqliteConnection& tx, const std::vector<Json>& items,
                                                              std::int64_t ms, const QString& orderId) const {
     std::vector<Json> persisted;
     int generated = 0;
+    QSet<QString> stored = storedProductIds(tx, items);
     for (const Json& item : items) {
-        QString productId = map_read::text(item, "product_id").trimmed();
-        if (productId.isEmpty()) productId = kOrphanProduct;
+        const QString productId = lineProductId(item);
         const QString productName = map_read::text(item, "product_name", QStringLiteral("Ürün"));
         const std::optional<QString> barcode = map_read::optionalText(item, "barcode");
         const double quantity = map_read::optionalDouble(item, "quantity").value_or(1.0);
@@ -128,7 +161,10 @@ std::vector<Json> CoreNextOrderRepository::persistOrderItems(SqliteConnection& t
         const std::int64_t totalCents = MoneyCents::roundHalfAwayFromZero(quantity * static_cast<double>(unitCents));
         QString itemId = map_read::text(item, "id").trimmed();
         if (itemId.isEmpty()) itemId = QStringLiteral("item-%1-%2-%3").arg(orderId, productId).arg(++generated);
-        ensureProductExists(tx, productId, barcode, productName, unitCents, ms);
+        if (!stored.contains(productId)) {
+            ensureProductExists(tx, productId, barcode, productName, unitCents, ms);
+            stored.insert(productId);
+        }
         tx.executeCached(QStringLiteral("INSERT OR REPLACE INTO order_items (id, order_id, product_id, barcode, product_name, "
                                   "quantity, unit_price_cents, total_cents, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {itemId, orderId, productId, core_repo::nullableText(barcode), productName, quantity, unitCents,
@@ -153,7 +189,7 @@ std::optional<QString> CoreNextOrderRepository::resolveValidCustomerId(SqliteCon
                                                                        std::int64_t ms) const {
     const QString id = order.customerId.trimmed();
     if (id.isEmpty()) return std::nullopt;
-    if (tx.queryOne(QStringLiteral("SELECT id FROM customers WHERE id = ? LIMIT 1"), {id})) return id;
+    if (tx.queryOneCached(QStringLiteral("SELECT id FROM customers WHERE id = ? LIMIT 1"), {id})) return id;
     const QString name = order.customerName.value_or(QString()).trimmed();
     if (name.isEmpty()) return std::nullopt;
     tx.execute(QStringLiteral("INSERT OR IGNORE INTO customers (id, name, phone, balance_cents, credit_limit_cents, "
@@ -183,13 +219,16 @@ std::int64_t CoreNextOrderRepository::create(const OrderEntity& order) {
         const std::int64_t ms = now.epochMilliseconds();
         const QString id = order.id.trimmed();
         // Saving a stored order again keeps its number instead of drawing a new one.
+        const auto storedRow = tx.queryOneCached(QStringLiteral("SELECT order_number FROM orders WHERE id = ? LIMIT 1"), {id});
         const std::optional<QString> storedNumber =
-            tx.queryText(QStringLiteral("SELECT order_number FROM orders WHERE id = ? LIMIT 1"), {id});
+            storedRow && !storedRow->isNull(QStringLiteral("order_number"))
+                ? std::optional<QString>(storedRow->textOr(QStringLiteral("order_number")))
+                : std::nullopt;
         const bool keepStored = order.orderNumber.trimmed().isEmpty() && storedNumber && !storedNumber->isEmpty() &&
                                 !storedNumber->startsWith(QLatin1String("SYNC-"));
         const QString number = keepStored ? *storedNumber : generateOrderNumber(tx, order.orderNumber);
-        if (const auto holder = tx.queryOne(QStringLiteral("SELECT id FROM orders WHERE order_number = ? AND id != ? LIMIT 1"),
-                                            {number, id})) {
+        if (const auto holder = tx.queryOneCached(
+                QStringLiteral("SELECT id FROM orders WHERE order_number = ? AND id != ? LIMIT 1"), {number, id})) {
             throw StateError(QStringLiteral("Bu sipariş numarası başka bir siparişte kullanılıyor: %1").arg(number));
         }
         const std::int64_t totalCents = totalCentsOf(order);
@@ -197,7 +236,7 @@ std::int64_t CoreNextOrderRepository::create(const OrderEntity& order) {
         const std::optional<QString> customer = resolveValidCustomerId(tx, order, ms);
         const QString status = order.status.trimmed().isEmpty() ? QStringLiteral("created") : order.status;
         const std::int64_t orderDate = order.orderDate.epochMilliseconds();
-        tx.execute(QStringLiteral(
+        tx.executeCached(QStringLiteral(
                        "INSERT INTO orders (id, order_number, customer_id, status, total_amount_cents, discount_amount_cents, "
                        "order_date, expected_delivery_date, actual_delivery_date, notes, created_by, is_deleted, created_at, "
                        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?) ON CONFLICT(id) DO UPDATE SET "
@@ -210,10 +249,11 @@ std::int64_t CoreNextOrderRepository::create(const OrderEntity& order) {
                    {id, number, core_repo::nullableText(customer), status, totalCents, discountCents, orderDate,
                     msOrNull(order.expectedDeliveryDate), msOrNull(order.actualDeliveryDate),
                     core_repo::nullableText(order.notes), core_repo::nullableText(order.createdBy), orderDate, ms});
+        const auto rowRecord = tx.queryOneCached(QStringLiteral("SELECT rowid AS row_id FROM orders WHERE id = ?"), {id});
         const std::int64_t rowId =
-            tx.queryInt64(QStringLiteral("SELECT rowid FROM orders WHERE id = ?"), {id}).value_or(tx.lastInsertRowId());
+            rowRecord ? rowRecord->int64Or(QStringLiteral("row_id"), tx.lastInsertRowId()) : tx.lastInsertRowId();
         // Saving an order again replaces its own lines.
-        tx.execute(QStringLiteral("DELETE FROM order_items WHERE order_id = ?"), {id});
+        tx.executeCached(QStringLiteral("DELETE FROM order_items WHERE order_id = ?"), {id});
         OrderMutationInput input = mutationFromEntity(order, number, status, totalCents, discountCents, now);
         input.orderId = id;
         input.items = persistOrderItems(tx, order.items, ms, id);

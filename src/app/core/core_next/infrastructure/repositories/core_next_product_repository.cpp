@@ -1,7 +1,9 @@
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "config/turkish_normalization.h"
 #include "core_next/domain/models/sync_mutation.h"
@@ -271,6 +273,98 @@ void CoreNextProductRepository::adjustStockAtomically(const QString& id, double 
     });
 }
 
+namespace {
+
+// The rows of the given ids and barcodes, a few hundred ids per statement.
+template <typename Each>
+void forProductRows(SqliteConnection& db, const QStringList& ids, const QString& where, Each&& each) {
+    constexpr qsizetype chunk = 400;
+    for (qsizetype from = 0; from < ids.size(); from += chunk) {
+        const QStringList part = ids.mid(from, chunk);
+        const QString marks = sql_text::placeholders(static_cast<int>(part.size()));
+        std::vector<SqliteValue> args(part.begin(), part.end());
+        if (where.count(QStringLiteral("%1")) > 1) args.insert(args.end(), part.begin(), part.end());
+        for (const SqliteRow& row :
+             db.queryCached(kSelectProduct + QString(where).replace(QStringLiteral("%1"), marks), args)) {
+            each(row);
+        }
+    }
+}
+
+QStringList distinctOf(const std::vector<QString>& values) {
+    QStringList distinct;
+    for (const QString& value : values) {
+        if (!value.isEmpty() && !distinct.contains(value)) distinct << value;
+    }
+    return distinct;
+}
+
+}  // namespace
+
+std::vector<std::optional<ProductEntity>> CoreNextProductRepository::findByIds(const std::vector<QString>& ids) {
+    std::vector<QString> trimmed;
+    trimmed.reserve(ids.size());
+    for (const QString& id : ids) trimmed.push_back(id.trimmed());
+    std::map<QString, SqliteRow> byId;
+    std::map<QString, SqliteRow> byBarcode;
+    forProductRows(CoreNextTxContext::executor(context_.db()), distinctOf(trimmed),
+                   QStringLiteral("WHERE (p.id IN (%1) OR p.barcode IN (%1)) AND p.is_deleted = 0"),
+                   [&](const SqliteRow& row) {
+                       byId.emplace(row.textOr(QStringLiteral("id")), row);
+                       byBarcode.emplace(row.textOr(QStringLiteral("barcode")), row);
+                   });
+    std::vector<std::optional<ProductEntity>> found;
+    found.reserve(ids.size());
+    for (const QString& id : trimmed) {
+        const SqliteRow* row = nullptr;
+        if (const auto held = byId.find(id); held != byId.end()) {
+            row = &held->second;
+        } else if (const auto coded = byBarcode.find(id); coded != byBarcode.end()) {
+            row = &coded->second;
+        }
+        if (id.isEmpty() || !row) {
+            found.emplace_back(std::nullopt);
+        } else {
+            found.emplace_back(rowToEntity(*row));
+        }
+    }
+    return found;
+}
+
+// An order's lines in one write: each product read once, then per line its update, its
+// movement and its queued upsert. A product on two lines moves on from where the first left it.
+void CoreNextProductRepository::moveStocks(const std::vector<StockMove>& moves) {
+    std::vector<QString> ids;
+    for (const StockMove& move : moves) {
+        if (move.quantity != 0.0) ids.push_back(move.productId);
+    }
+    if (ids.empty()) return;
+    CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) {
+        std::map<QString, SqliteRow> rows;
+        forProductRows(tx, distinctOf(ids), QStringLiteral("WHERE p.id IN (%1)"),
+                       [&](const SqliteRow& row) { rows.emplace(row.textOr(QStringLiteral("id")), row); });
+        std::map<QString, double> stock;
+        for (const StockMove& move : moves) {
+            if (move.quantity == 0.0) continue;
+            const auto row = rows.find(move.productId);
+            if (row == rows.end() || row->second.int64Or(QStringLiteral("track_stock"), 1) == 0) continue;
+            auto [held, isFirst] = stock.try_emplace(move.productId, 0.0);
+            if (isFirst) held->second = row->second.realOr(QStringLiteral("stock_quantity"), 0.0);
+            const double previous = held->second;
+            const double next = previous + move.quantity;
+            held->second = next;
+            tx.executeCached(QStringLiteral("UPDATE products SET stock_quantity = ?, updated_at = ? WHERE id = ?"),
+                             {next, context_.nowMs(), move.productId});
+            insertMovement(tx, move.productId, QStringLiteral("COUNT_ADJUSTMENT"), previous, next,
+                           move.quantity < 0 ? QStringLiteral("Sipariş / Stok Düşümü")
+                                             : QStringLiteral("Sipariş İptal / İade Stok Artışı"));
+            ProductEntity product = rowToEntity(row->second);
+            product.quantity = next;
+            appendUpsert(tx, product, move.productId, true);
+        }
+    });
+}
+
 bool CoreNextProductRepository::exists(const QString& barcode) {
     const QString id = barcode.trimmed();
     return CoreNextTxContext::executor(context_.db())
@@ -306,12 +400,27 @@ std::vector<ProductEntity> CoreNextProductRepository::findAll() {
 
 namespace {
 
+// A typed run of at least eight digits is a barcode or a code: EAN-8 up to GTIN-14 and the
+// shop's own numeric codes. Shorter runs may be part of a name ("500 gr").
+bool isTypedCode(const QString& search) {
+    if (search.size() < 8) return false;
+    for (const QChar c : search) {
+        if (c < u'0' || c > u'9') return false;
+    }
+    return true;
+}
+
 // The filter's conditions over `products p` joined to `categories c`, sort and page left out.
-std::pair<QStringList, std::vector<SqliteValue>> filterConditions(const ProductListFilter& filter) {
+// `isExactCode`: the search text matches the id or the barcode whole, through their indexes.
+std::pair<QStringList, std::vector<SqliteValue>> filterConditions(const ProductListFilter& filter,
+                                                                  bool isExactCode = false) {
     QStringList conditions{kLive};
     std::vector<SqliteValue> args;
     const QString search = filter.search.value_or(QString()).trimmed();
-    if (!search.isEmpty()) {
+    if (isExactCode) {
+        conditions << QStringLiteral("(p.id = ? OR p.barcode = ?)");
+        args = {search, search};
+    } else if (!search.isEmpty()) {
         // The stored folded name holds no separator: a core product's search text is its name alone.
         conditions << QStringLiteral("(p.search_text LIKE ? ESCAPE '\\' OR p.barcode LIKE ? ESCAPE '\\' OR p.id LIKE ? ESCAPE '\\')");
         const QString pattern = sql_text::containsPattern(search);
@@ -337,7 +446,33 @@ std::pair<QStringList, std::vector<SqliteValue>> filterConditions(const ProductL
 
 }  // namespace
 
+namespace {
+
+// The rows whose id or barcode is the typed code, in the page's order; none when the search is
+// no code or no product carries it, and then the substring search runs as for any text.
+std::vector<SqliteRow> exactCodeRows(SqliteConnection& db, const ProductListFilter& filter) {
+    if (!isTypedCode(filter.search.value_or(QString()).trimmed())) return {};
+    const auto [conditions, args] = filterConditions(filter, true);
+    // The sales totals behind "best_selling" sum every sale line; the one or two rows a code
+    // finds are put in name order instead.
+    const std::optional<QString> order =
+        filter.sortKey == QStringLiteral("best_selling") ? std::nullopt : filter.sortKey;
+    const QString sql =
+        kSelectProduct + QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + orderClause(order);
+    return CoreNextTxContext::executor(db).query(sql, args);
+}
+
+}  // namespace
+
 std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const ProductListFilter& filter) {
+    // A scanned or typed code finds its product through the indexes; the substring scan over
+    // every name and barcode is what a code must not wait for.
+    if (std::vector<SqliteRow> exact = exactCodeRows(context_.db(), filter); !exact.empty()) {
+        const auto from = std::min<std::size_t>(exact.size(), static_cast<std::size_t>(std::max(0, filter.offset)));
+        const auto to = std::min<std::size_t>(exact.size(), from + static_cast<std::size_t>(std::max(0, filter.limit)));
+        return mapRows(std::vector<SqliteRow>(exact.begin() + static_cast<std::ptrdiff_t>(from),
+                                              exact.begin() + static_cast<std::ptrdiff_t>(to)));
+    }
     auto [conditions, args] = filterConditions(filter);
     const QString key = filter.sortKey.value_or(QString());
     const bool byName = !QStringList{QStringLiteral("best_selling"), QStringLiteral("price_asc"),
@@ -358,8 +493,10 @@ std::vector<ProductEntity> CoreNextProductRepository::findFiltered(const Product
 }
 
 std::vector<QString> CoreNextProductRepository::findFilteredIds(const ProductListFilter& filter) {
-    const auto [conditions, args] = filterConditions(filter);
     std::vector<QString> ids;
+    for (const SqliteRow& row : exactCodeRows(context_.db(), filter)) ids.push_back(row.textOr(QStringLiteral("id")));
+    if (!ids.empty()) return ids;
+    const auto [conditions, args] = filterConditions(filter);
     for (const SqliteRow& row : CoreNextTxContext::executor(context_.db())
                                     .query(QStringLiteral("SELECT p.id AS id FROM products p LEFT JOIN categories c ON "
                                                           "c.id = p.category_id WHERE ") +

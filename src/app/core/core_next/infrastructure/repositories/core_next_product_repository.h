@@ -27,6 +27,8 @@ public:
     void increaseStock(const QString& id, double quantity) override;
 
     std::optional<ProductEntity> findById(const QString& id) override;
+    std::vector<std::optional<ProductEntity>> findByIds(const std::vector<QString>& ids) override;
+    void moveStocks(const std::vector<StockMove>& moves) override;
     std::optional<ProductEntity> getByBarcode(const QString& barcode) override;
     std::vector<ProductEntity> findAll() override;
     std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) override;
