@@ -168,6 +168,9 @@ TEST_P(ReportFiguresTest, EachPeriodTotalsItsOwnSalesAndItsDaysAddUpToThem) {
         addSale(sale(QString::fromLatin1(one.id), one.cents, one.paidCents).at(stored(when, one.form)));
         if (core() && one.paidCents > 0) addPayment(QString::fromLatin1(one.id), QStringLiteral("cash"), one.paidCents);
     }
+    // Cancelled in any case of the word, in the month: in no period.
+    addSale(sale(QStringLiteral("c1"), 55500, 55500).withStatus("CANCELLED").at(stored(local(5, 10), Form::millis)));
+    addSale(sale(QStringLiteral("c2"), 55500, 55500).withStatus("Iptal").at(stored(local(6, 10), Form::localText)));
     struct Period {
         const char* name;
         DateRange range;

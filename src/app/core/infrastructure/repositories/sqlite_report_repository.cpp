@@ -19,17 +19,18 @@ namespace {
 
 DayBounds periodOf(const DateRange& range) { return DayBounds::spanning(range.firstDay(), range.lastDay()); }
 
-// A sale of the period on the core file: refunds stay in the money, out of the count.
+// A sale of the period on the core file: refunds stay in the money, out of the count. Statuses
+// are compared without case rather than lowered, so no row makes a string of its own.
 QString coreSaleFilter(const DayBounds& period, DbArguments& arguments) {
-    return QStringLiteral("LOWER(COALESCE(s.status, '')) NOT IN ('cancelled', 'iptal') AND ") +
+    return QStringLiteral("COALESCE(s.status, '') COLLATE NOCASE NOT IN ('cancelled', 'iptal') AND ") +
            period.filter(QStringLiteral("s.created_at"), arguments);
 }
 const QString kCoreRefund =
-    QStringLiteral("(LOWER(COALESCE(s.status, '')) = 'refund' OR COALESCE(s.receipt_no, '') LIKE 'REF-%')");
+    QStringLiteral("(COALESCE(s.status, '') = 'refund' COLLATE NOCASE OR COALESCE(s.receipt_no, '') LIKE 'REF-%')");
 
 // A counter sale of the period on the legacy file: no cancellation, refund or deleted row.
 QString legacySaleFilter(const DayBounds& period, DbArguments& arguments) {
-    return QStringLiteral("LOWER(COALESCE(s.status, '')) NOT IN ('cancelled', 'iptal', 'refund') "
+    return QStringLiteral("COALESCE(s.status, '') COLLATE NOCASE NOT IN ('cancelled', 'iptal', 'refund') "
                           "AND (s.receipt_no IS NULL OR s.receipt_no NOT LIKE 'REF-%') "
                           "AND COALESCE(s.is_deleted, 0) = 0 AND ") +
            period.filter(QStringLiteral("s.created_at"), arguments);
