@@ -75,9 +75,40 @@ DateRange periodNamed(int period) {
     return DateRange::custom(QDate(2024, 3, 11), QDate(2025, 3, 10));
 }
 
-// The four calls the sales tab makes for one period, bare.
-void BM_PeriodCalls(benchmark::State& state, bool isCore, int period) {
-    const std::shared_ptr<ReportService> service = shop(isCore).container().read(reportServiceProvider);
+// The same shop with the year before it too: every sale copied a year back, so a period's
+// figures can be set beside those of a file with twice the history.
+std::map<bool, std::unique_ptr<CashBenchShop>>& twoYearShops() {
+    static std::map<bool, std::unique_ptr<CashBenchShop>> all;
+    return all;
+}
+CashBenchShop& twoYearShop(bool isCore) {
+    auto& slot = twoYearShops()[isCore];
+    if (!slot) {
+        slot = std::make_unique<CashBenchShop>(isCore);
+        SqliteConnection& db = slot->db();
+        if (isCore) {
+            db.execute(QStringLiteral("INSERT INTO sales (id, receipt_no, customer_id, subtotal_cents, total_cents, paid_cents, debt_cents, "
+                                      "created_at) SELECT 'y' || id, 'Y' || receipt_no, customer_id, subtotal_cents, total_cents, paid_cents, "
+                                      "debt_cents, created_at - 365 * 86400000 FROM sales"));
+        } else {
+            db.execute(QStringLiteral("INSERT INTO sales (id, receipt_no, customer_id, total_amount, paid_amount, payment_method, created_at, "
+                                      "updated_at) SELECT 'y' || id, 'Y' || receipt_no, customer_id, total_amount, paid_amount, payment_method, "
+                                      "strftime('%Y-%m-%dT%H:%M:%f', created_at, '-365 days'), updated_at FROM sales"));
+            db.execute(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, reference_id, "
+                                      "payment_method, created_at) SELECT 'y' || id, type, customer_id, amount, paid_amount, 'y' || reference_id, "
+                                      "payment_method, strftime('%Y-%m-%dT%H:%M:%f', created_at, '-365 days') FROM financial_transactions "
+                                      "WHERE type = 'sale'"));
+        }
+        db.execute(QStringLiteral("ANALYZE"));
+    }
+    return *slot;
+}
+
+// The four calls the sales tab makes for one period, bare; with `years` 2, on the file with the
+// year before it too.
+void BM_PeriodCalls(benchmark::State& state, bool isCore, int period, int years) {
+    const std::shared_ptr<ReportService> service =
+        (years == 2 ? twoYearShop(isCore) : shop(isCore)).container().read(reportServiceProvider);
     const DateRange range = periodNamed(period);
     for (auto _ : state) {
         benchmark::DoNotOptimize(service->getSummary(range).totalSales);
@@ -161,7 +192,11 @@ void registerAll() {
         const std::string db = isCore ? "core" : "legacy";
         for (int period = 0; period < 3; ++period) {
             const std::string name = std::string(kPeriods[period]) + "/" + db;
-            benchmark::RegisterBenchmark(("period/calls/" + name).c_str(), BM_PeriodCalls, isCore, period)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("period/calls/" + name).c_str(), BM_PeriodCalls, isCore, period, 1)->Unit(benchmark::kMillisecond);
+            if (period < 2) {
+                benchmark::RegisterBenchmark(("period/two_years/" + name).c_str(), BM_PeriodCalls, isCore, period, 2)
+                    ->Unit(benchmark::kMillisecond);
+            }
             benchmark::RegisterBenchmark(("period/floor/" + name).c_str(), BM_PeriodFloor, isCore, period)->Unit(benchmark::kMillisecond);
         }
     }
@@ -179,6 +214,8 @@ void printRatios() {
         for (const char* period : kPeriods) {
             const std::string name = std::string(period) + "/" + db;
             row("period/" + name, "period/calls/" + name, "period/floor/" + name, 150, 0, "<= 150 ms (bare: one raw pass)");
+            // Flat with history: the same period on a file with a year more before it.
+            row("period/2y_vs_1y/" + name, "period/two_years/" + name, "period/calls/" + name, 1e9, 1.1, "<= 1.1x of one year's");
         }
     }
     row("bar_frame", "bar_frame/page", "", 4, 0, "<= 4 ms");
@@ -193,6 +230,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setPalette(korvala::AppStyleSheet::palette(korvala::PosColorPalette::light()));
     korvala::registerAll();
-    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] {
+        korvala::twoYearShops().clear();
+        korvala::shops().clear();
+    });
     return 0;
 }
