@@ -1,7 +1,8 @@
 // The sales tab over a year of 100 000 sales on a legacy and on a routed core file: "Son 3 Ay"
 // chosen to the tab's first paint with figures, beside the bare service calls for the same
 // period; one frame of the bar growth with 92 bars; and the bar chart rebuilt after one new
-// day's figures. Prints every figure and ratio.
+// day's figures; and each report period (the month, "Son 3 Ay", the year) read bare through the
+// four service calls, beside one raw pass over the period's sale rows. Prints every figure and ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -65,6 +66,71 @@ void BM_BareCalls(benchmark::State& state, bool isCore) {
     }
 }
 
+// The periods the shop chooses on its busy day: the month, "Son 3 Ay", and the whole year of sales.
+const char* const kPeriods[] = {"month", "last3months", "year"};
+DateRange periodNamed(int period) {
+    const ManualClock clock(Timestamp::fromLocal(2025, 3, 10, 18));
+    if (period == 0) return DateRange::thisMonth(clock);
+    if (period == 1) return DateRange::last3Months(clock);
+    return DateRange::custom(QDate(2024, 3, 11), QDate(2025, 3, 10));
+}
+
+// The same shop with the year before it too: every sale copied a year back, so a period's
+// figures can be set beside those of a file with twice the history.
+std::map<bool, std::unique_ptr<CashBenchShop>>& twoYearShops() {
+    static std::map<bool, std::unique_ptr<CashBenchShop>> all;
+    return all;
+}
+CashBenchShop& twoYearShop(bool isCore) {
+    auto& slot = twoYearShops()[isCore];
+    if (!slot) {
+        slot = std::make_unique<CashBenchShop>(isCore);
+        SqliteConnection& db = slot->db();
+        if (isCore) {
+            db.execute(QStringLiteral("INSERT INTO sales (id, receipt_no, customer_id, subtotal_cents, total_cents, paid_cents, debt_cents, "
+                                      "created_at) SELECT 'y' || id, 'Y' || receipt_no, customer_id, subtotal_cents, total_cents, paid_cents, "
+                                      "debt_cents, created_at - 365 * 86400000 FROM sales"));
+        } else {
+            db.execute(QStringLiteral("INSERT INTO sales (id, receipt_no, customer_id, total_amount, paid_amount, payment_method, created_at, "
+                                      "updated_at) SELECT 'y' || id, 'Y' || receipt_no, customer_id, total_amount, paid_amount, payment_method, "
+                                      "strftime('%Y-%m-%dT%H:%M:%f', created_at, '-365 days'), updated_at FROM sales"));
+            db.execute(QStringLiteral("INSERT INTO financial_transactions (id, type, customer_id, amount, paid_amount, reference_id, "
+                                      "payment_method, created_at) SELECT 'y' || id, type, customer_id, amount, paid_amount, 'y' || reference_id, "
+                                      "payment_method, strftime('%Y-%m-%dT%H:%M:%f', created_at, '-365 days') FROM financial_transactions "
+                                      "WHERE type = 'sale'"));
+        }
+        db.execute(QStringLiteral("ANALYZE"));
+    }
+    return *slot;
+}
+
+// The four calls the sales tab makes for one period, bare; with `years` 2, on the file with the
+// year before it too.
+void BM_PeriodCalls(benchmark::State& state, bool isCore, int period, int years) {
+    const std::shared_ptr<ReportService> service =
+        (years == 2 ? twoYearShop(isCore) : shop(isCore)).container().read(reportServiceProvider);
+    const DateRange range = periodNamed(period);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(service->getSummary(range).totalSales);
+        benchmark::DoNotOptimize(service->getRevenueChart(range).size());
+        benchmark::DoNotOptimize(service->getCategoryBreakdown(range).size());
+        benchmark::DoNotOptimize(service->getTopProducts(range).size());
+    }
+}
+
+// The floor beside it: one raw pass summing the period's sale rows on their date index.
+void BM_PeriodFloor(benchmark::State& state, bool isCore, int period) {
+    CashBenchShop& bench = shop(isCore);
+    const DateRange range = periodNamed(period);
+    const SqliteValue start = isCore ? SqliteValue(range.start.epochMilliseconds()) : SqliteValue(range.start.toLocalIso());
+    const SqliteValue end = isCore ? SqliteValue(range.end.epochMilliseconds()) : SqliteValue(range.end.toLocalIso());
+    const QString sql = isCore ? QStringLiteral("SELECT SUM(total_cents) FROM sales WHERE created_at >= ? AND created_at <= ?")
+                               : QStringLiteral("SELECT SUM(total_amount) FROM sales WHERE created_at >= ? AND created_at <= ?");
+    for (auto _ : state) {
+        bench.db().queryEachCached(sql, {start, end}, [](const SqliteStatement& row) { benchmark::DoNotOptimize(row.columnValue(0)); });
+    }
+}
+
 std::vector<DailyRevenue> days(int count) {
     std::vector<DailyRevenue> list;
     for (int i = 0; i < count; ++i) {
@@ -122,6 +188,18 @@ void registerAll() {
         benchmark::RegisterBenchmark(("tab/bare/" + db).c_str(), BM_BareCalls, isCore)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("tab/page/" + db).c_str(), BM_TabFirstPaint, isCore)->Unit(benchmark::kMillisecond);
     }
+    for (const bool isCore : {false, true}) {
+        const std::string db = isCore ? "core" : "legacy";
+        for (int period = 0; period < 3; ++period) {
+            const std::string name = std::string(kPeriods[period]) + "/" + db;
+            benchmark::RegisterBenchmark(("period/calls/" + name).c_str(), BM_PeriodCalls, isCore, period, 1)->Unit(benchmark::kMillisecond);
+            if (period < 2) {
+                benchmark::RegisterBenchmark(("period/two_years/" + name).c_str(), BM_PeriodCalls, isCore, period, 2)
+                    ->Unit(benchmark::kMillisecond);
+            }
+            benchmark::RegisterBenchmark(("period/floor/" + name).c_str(), BM_PeriodFloor, isCore, period)->Unit(benchmark::kMillisecond);
+        }
+    }
     benchmark::RegisterBenchmark("bar_frame/page", BM_BarFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bar_rebuild/page", BM_BarRebuild)->Unit(benchmark::kMillisecond);
 }
@@ -131,6 +209,14 @@ void printRatios() {
     const auto row = bench::printGoalRow;
     for (const std::string db : {"legacy", "core"}) {
         row("first_paint/" + db, "tab/page/" + db, "tab/bare/" + db, 500, 1.5, "<= 1.5x and <= 500 ms");
+    }
+    for (const std::string db : {"legacy", "core"}) {
+        for (const char* period : kPeriods) {
+            const std::string name = std::string(period) + "/" + db;
+            row("period/" + name, "period/calls/" + name, "period/floor/" + name, 150, 0, "<= 150 ms (bare: one raw pass)");
+            // Flat with history: the same period on a file with a year more before it.
+            row("period/2y_vs_1y/" + name, "period/two_years/" + name, "period/calls/" + name, 1e9, 1.1, "<= 1.1x of one year's");
+        }
     }
     row("bar_frame", "bar_frame/page", "", 4, 0, "<= 4 ms");
     row("bar_rebuild", "bar_rebuild/page", "", 16, 0, "<= 16 ms");
@@ -144,6 +230,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setPalette(korvala::AppStyleSheet::palette(korvala::PosColorPalette::light()));
     korvala::registerAll();
-    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] { korvala::shops().clear(); });
+    korvala::bench::runWithMedians(argc, argv, korvala::printRatios, [] {
+        korvala::twoYearShops().clear();
+        korvala::shops().clear();
+    });
     return 0;
 }

@@ -145,6 +145,100 @@ TEST_P(ReportFiguresTest, APeriodsTotalsAreTheSameOnBothFiles) {
     }
 }
 
+// Sales over a year in every time form: each period the shop chooses (the month, "Son 3 Ay",
+// the whole year) totals only its own, and its days add up to its summary.
+TEST_P(ReportFiguresTest, EachPeriodTotalsItsOwnSalesAndItsDaysAddUpToThem) {
+    struct Sold {
+        const char* id;
+        QDate day;
+        int hour;
+        std::int64_t cents;
+        std::int64_t paidCents;
+        Form form;
+    };
+    const std::vector<Sold> sold{
+        {"y1", QDate(2024, 3, 11), 0, 1000, 1000, Form::utcText},     {"y2", QDate(2024, 7, 4), 23, 2000, 0, Form::millis},
+        {"y3", QDate(2024, 11, 30), 23, 3000, 3000, Form::localText}, {"q1", QDate(2024, 12, 1), 0, 4000, 4000, Form::millis},
+        {"q2", QDate(2025, 1, 15), 12, 5000, 2500, Form::utcText},    {"q3", QDate(2025, 2, 28), 23, 6000, 6000, Form::millis},
+        {"m1", QDate(2025, 3, 1), 0, 7000, 7000, Form::localText},    {"m2", QDate(2025, 3, 10), 9, 8000, 0, Form::millis},
+        {"m3", QDate(2025, 3, 10), 23, 9000, 9000, Form::utcText},    {"out", QDate(2025, 3, 11), 0, 99900, 99900, Form::millis},
+        {"old", QDate(2024, 3, 10), 23, 99900, 99900, Form::millis}};
+    for (const Sold& one : sold) {
+        const Timestamp when = Timestamp::fromLocal(one.day.year(), one.day.month(), one.day.day(), one.hour, 30);
+        addSale(sale(QString::fromLatin1(one.id), one.cents, one.paidCents).at(stored(when, one.form)));
+        if (core() && one.paidCents > 0) addPayment(QString::fromLatin1(one.id), QStringLiteral("cash"), one.paidCents);
+    }
+    // Cancelled in any case of the word, in the month: in no period.
+    addSale(sale(QStringLiteral("c1"), 55500, 55500).withStatus("CANCELLED").at(stored(local(5, 10), Form::millis)));
+    addSale(sale(QStringLiteral("c2"), 55500, 55500).withStatus("Iptal").at(stored(local(6, 10), Form::localText)));
+    struct Period {
+        const char* name;
+        DateRange range;
+        std::int64_t revenue;
+        std::int64_t debt;
+        int sales;
+        int days;
+    };
+    const std::vector<Period> periods{
+        {"month", DateRange::thisMonth(clock_), 123900, 8000, 4, 3},
+        {"Son 3 Ay", DateRange::last3Months(clock_), 39000, 10500, 6, 5},
+        {"year", DateRange::custom(QDate(2024, 3, 11), QDate(2025, 3, 10)), 45000, 12500, 9, 8}};
+    for (const Period& period : periods) {
+        SCOPED_TRACE(period.name);
+        const ReportSummary summary = reports_->getSummary(period.range);
+        EXPECT_EQ(summary.totalRevenue, MoneyCents(period.revenue));
+        EXPECT_EQ(summary.totalDebt, MoneyCents(period.debt));
+        EXPECT_EQ(summary.totalCollected, MoneyCents(period.revenue - period.debt));
+        EXPECT_EQ(summary.totalSales, period.sales);
+        const std::vector<DailyRevenue> days = reports_->getDailyRevenue(period.range);
+        EXPECT_EQ(static_cast<int>(days.size()), period.days);
+        MoneyCents total;
+        MoneyCents debt;
+        int count = 0;
+        for (const DailyRevenue& day : days) {
+            const QDate date = QDate::fromString(day.date.toLocalIso().left(10), QStringLiteral("yyyy-MM-dd"));
+            EXPECT_GE(date, period.range.firstDay());
+            EXPECT_LE(date, period.range.lastDay());
+            total = total + day.totalAmount;
+            debt = debt + day.debt;
+            count += day.count;
+        }
+        EXPECT_EQ(total, summary.totalRevenue);
+        EXPECT_EQ(debt, summary.totalDebt);
+        EXPECT_EQ(count, summary.totalSales);
+    }
+    // The two sales of the 10th, one in milliseconds and one in UTC text, are one day.
+    const std::vector<DailyRevenue> month = reports_->getDailyRevenue(DateRange::thisMonth(clock_));
+    ASSERT_EQ(month.size(), 3u);
+    EXPECT_EQ(month[1].date.toLocalIso().left(10), QStringLiteral("2025-03-10"));
+    EXPECT_EQ(month[1].totalAmount, MoneyCents(17000));
+    EXPECT_EQ(month[1].count, 2);
+}
+
+// Days around the clock changes (Istanbul 2014: a day of 23 hours in March, of 25 in October):
+// a sale just either side of each midnight falls on its own local day.
+TEST_P(ReportFiguresTest, DaysAcrossAClockChangeAreTheLocalDays) {
+    const std::vector<std::tuple<const char*, QDate, int, int>> around{
+        {"a", QDate(2014, 3, 30), 23, 59}, {"b", QDate(2014, 3, 31), 0, 1},   {"c", QDate(2014, 3, 31), 23, 59},
+        {"d", QDate(2014, 4, 1), 0, 1},    {"e", QDate(2014, 10, 26), 23, 59}, {"f", QDate(2014, 10, 27), 0, 1},
+        {"g", QDate(2014, 10, 27), 23, 59}};
+    std::int64_t cents = 100;
+    for (const auto& [id, day, hour, minute] : around) {
+        addSale(sale(QString::fromLatin1(id), cents, cents)
+                    .at(stored(Timestamp::fromLocal(day.year(), day.month(), day.day(), hour, minute), Form::millis)));
+        cents *= 2;
+    }
+    const std::vector<DailyRevenue> days = reports_->getDailyRevenue(DateRange::custom(QDate(2014, 3, 1), QDate(2014, 10, 31)));
+    const std::vector<std::pair<const char*, std::int64_t>> expected{
+        {"2014-03-30", 100}, {"2014-03-31", 600}, {"2014-04-01", 800}, {"2014-10-26", 1600}, {"2014-10-27", 3200 + 6400}};
+    ASSERT_EQ(days.size(), expected.size());
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(days[i].date.toLocalIso().left(10), QString::fromLatin1(expected[i].first));
+        EXPECT_EQ(days[i].totalAmount, MoneyCents(expected[i].second));
+    }
+}
+
 TEST_P(ReportFiguresTest, AnEmptyOrBackwardsPeriodIsZeros) {
     sellThePeriod();
     for (const DateRange& range : {DateRange::custom(QDate(2025, 2, 1), QDate(2025, 2, 28)),

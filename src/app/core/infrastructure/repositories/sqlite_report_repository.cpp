@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "infrastructure/database/db_gateway.h"
+#include "core_next/infrastructure/repositories/core_next_repository_support.h"
 #include "infrastructure/repositories/end_of_day_reading.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "infrastructure/repositories/end_of_day_words.h"
@@ -18,17 +19,18 @@ namespace {
 
 DayBounds periodOf(const DateRange& range) { return DayBounds::spanning(range.firstDay(), range.lastDay()); }
 
-// A sale of the period on the core file: refunds stay in the money, out of the count.
+// A sale of the period on the core file: refunds stay in the money, out of the count. Statuses
+// are compared without case rather than lowered, so no row makes a string of its own.
 QString coreSaleFilter(const DayBounds& period, DbArguments& arguments) {
-    return QStringLiteral("LOWER(COALESCE(s.status, '')) NOT IN ('cancelled', 'iptal') AND ") +
+    return QStringLiteral("COALESCE(s.status, '') COLLATE NOCASE NOT IN ('cancelled', 'iptal') AND ") +
            period.filter(QStringLiteral("s.created_at"), arguments);
 }
 const QString kCoreRefund =
-    QStringLiteral("(LOWER(COALESCE(s.status, '')) = 'refund' OR COALESCE(s.receipt_no, '') LIKE 'REF-%')");
+    QStringLiteral("(COALESCE(s.status, '') = 'refund' COLLATE NOCASE OR COALESCE(s.receipt_no, '') LIKE 'REF-%')");
 
 // A counter sale of the period on the legacy file: no cancellation, refund or deleted row.
 QString legacySaleFilter(const DayBounds& period, DbArguments& arguments) {
-    return QStringLiteral("LOWER(COALESCE(s.status, '')) NOT IN ('cancelled', 'iptal', 'refund') "
+    return QStringLiteral("COALESCE(s.status, '') COLLATE NOCASE NOT IN ('cancelled', 'iptal', 'refund') "
                           "AND (s.receipt_no IS NULL OR s.receipt_no NOT LIKE 'REF-%') "
                           "AND COALESCE(s.is_deleted, 0) = 0 AND ") +
            period.filter(QStringLiteral("s.created_at"), arguments);
@@ -64,6 +66,38 @@ void addAged(DebtAgingRow& row, std::int64_t ageDays, MoneyCents part) {
 std::int64_t wholeDaysBetween(const Timestamp& from, const Timestamp& to) {
     const std::int64_t millis = to.epochMilliseconds() - from.epochMilliseconds();
     return millis >= 0 ? millis / 86'400'000 : -((-millis + 86'399'999) / 86'400'000);
+}
+
+// The day in the period, from 0, of an instant in milliseconds inside it, by the local midnights
+// reckoned here: integer steps over each run of 24-hour days, so no row asks for its local time.
+// A day of another length (a clock change) is a run of its own.
+QString reportDayIndexSql(const QString& column, QDate firstDay, const DayBounds& period, DbArguments& arguments) {
+    constexpr std::int64_t kDayMs = 86'400'000;
+    struct Run {
+        std::int64_t startMs;
+        std::int64_t firstIndex;
+        bool isWholeDays;
+    };
+    std::vector<Run> runs;
+    std::int64_t midnight = period.startMs;
+    for (std::int64_t index = 0; midnight < period.endMs; ++index) {
+        const std::int64_t next = core_repo::localMidnight(firstDay.addDays(index + 1)).epochMilliseconds();
+        const bool isWholeDay = next - midnight == kDayMs;
+        if (runs.empty() || !isWholeDay || !runs.back().isWholeDays) runs.push_back({midnight, index, isWholeDay});
+        midnight = next;
+    }
+    if (runs.empty()) return QStringLiteral("NULL");
+    QString sql = QStringLiteral("CASE");
+    for (std::size_t i = runs.size(); i-- > 0;) {
+        const Run& run = runs[i];
+        sql += QStringLiteral(" WHEN %1 >= ? THEN ?").arg(column);
+        arguments.insert(arguments.end(), {run.startMs, run.firstIndex});
+        if (run.isWholeDays) {
+            sql += QStringLiteral(" + (%1 - ?) / %2").arg(column).arg(kDayMs);
+            arguments.push_back(run.startMs);
+        }
+    }
+    return sql + QStringLiteral(" END");
 }
 
 std::vector<DailyRevenue> dailyOf(const std::map<QString, DayFigures>& days) {
@@ -224,23 +258,28 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
 
 std::vector<DailyRevenue> SqliteReportRepository::getDailyRevenue(const DateRange& range) {
     const DayBounds period = periodOf(range);
-    return isCoreNextSchema() ? coreDaily(period) : legacyDaily(period);
+    return isCoreNextSchema() ? coreDaily(period, range.firstDay()) : legacyDaily(period);
 }
 
-std::vector<DailyRevenue> SqliteReportRepository::coreDaily(const DayBounds& period) {
+std::vector<DailyRevenue> SqliteReportRepository::coreDaily(const DayBounds& period, QDate firstDay) {
     DbArguments arguments;
+    const QString dayIndex = reportDayIndexSql(QStringLiteral("s.created_at"), firstDay, period, arguments);
     const QString where = coreSaleFilter(period, arguments);
     std::map<QString, DayFigures> days;
+    // Milliseconds come as the day's index in the period, any text time as its day's key.
     for (const SqliteRow& row : gateway_.rawQuery(
-             QStringLiteral("SELECT %1 AS day, COALESCE(SUM(s.total_cents), 0) AS total, "
-                            "COALESCE(SUM(CASE WHEN %2 THEN 0 ELSE 1 END), 0) AS sales, "
-                            "COALESCE(SUM(s.debt_cents), 0) AS debt FROM sales s WHERE %3 GROUP BY 1")
-                 .arg(EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), kCoreRefund, where),
+             QStringLiteral("SELECT CASE WHEN typeof(s.created_at) = 'integer' THEN %1 ELSE %2 END AS day, "
+                            "COALESCE(SUM(s.total_cents), 0) AS total, "
+                            "COALESCE(SUM(CASE WHEN %3 THEN 0 ELSE 1 END), 0) AS sales, "
+                            "COALESCE(SUM(s.debt_cents), 0) AS debt FROM sales s WHERE %4 GROUP BY 1")
+                 .arg(dayIndex, EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), kCoreRefund, where),
              arguments)) {
-        DayFigures& day = days[row.textOr(QStringLiteral("day"))];
-        day.total = coreCents(row.value(QStringLiteral("total")));
-        day.count = static_cast<int>(row.int64Or(QStringLiteral("sales"), 0));
-        day.debt = coreCents(row.value(QStringLiteral("debt")));
+        const SqliteValue day = row.value(QStringLiteral("day"));
+        const auto* index = std::get_if<std::int64_t>(&day);
+        DayFigures& figures = days[index ? firstDay.addDays(*index).toString(QStringLiteral("yyyy-MM-dd")) : textOf(day)];
+        figures.total = figures.total + coreCents(row.value(QStringLiteral("total")));
+        figures.count += static_cast<int>(row.int64Or(QStringLiteral("sales"), 0));
+        figures.debt = figures.debt + coreCents(row.value(QStringLiteral("debt")));
     }
     return dailyOf(days);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <map>
 #include <optional>
@@ -36,7 +37,7 @@ private:
     std::map<QString, QString> categoryNames();
     ReportSummary coreSummary(const DayBounds& period);
     ReportSummary legacySummary(const DayBounds& period);
-    std::vector<DailyRevenue> coreDaily(const DayBounds& period);
+    std::vector<DailyRevenue> coreDaily(const DayBounds& period, QDate firstDay);
     std::vector<DailyRevenue> legacyDaily(const DayBounds& period);
     std::vector<DebtAgingRow> coreAging();
     std::vector<DebtAgingRow> legacyAging();
