@@ -757,7 +757,7 @@ void CatalogImportWizardPage::buildResults(const CatalogImportWizardState& state
         if (result.skippedRows.size() > shown) {
             lines << QStringLiteral("… ve %1 satır daha").arg(result.skippedRows.size() - shown);
         }
-        QLabel* skipped = textLabel(lines.join(QLatin1Char('\n')), "secondaryText", content_, true);
+        QLabel* skipped = wizardTextLabel(lines.join(QLatin1Char('\n')), "secondaryText", content_, true);
         skipped->setObjectName(QStringLiteral("wizardSkippedRows"));
         column->addWidget(skipped);
     }
