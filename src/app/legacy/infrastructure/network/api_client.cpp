@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -82,7 +83,16 @@ ApiClient::ApiClient(QString baseUrl, std::chrono::milliseconds timeLimit, QObje
       timeLimit_(timeLimit),
       network_(std::make_unique<QNetworkAccessManager>()) {}
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient() {
+    // A send still waiting would never hear of its reply once the manager takes the reply with
+    // it: aborted here, each ends with its network error while everything it reaches still
+    // stands. Guarded, since a send that ends may delete its own reply or the next one.
+    QList<QPointer<QNetworkReply>> waiting;
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) waiting.append(reply);
+    for (const QPointer<QNetworkReply>& reply : waiting) {
+        if (reply && reply->isRunning()) reply->abort();
+    }
+}
 
 QString ApiClient::defaultBaseUrl() { return EnvironmentConfig::current().apiBaseUrl; }
 
