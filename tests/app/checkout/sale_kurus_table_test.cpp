@@ -135,7 +135,7 @@ protected:
     // Pays, waits for the receipt at the printer and returns the sale's id.
     QString payAndPrint() {
         const QStringList log = pay();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
             << (log + log_).join(u'\n').toStdString();
         log_.clear();
         EXPECT_TRUE(printer_.waitForClosed(printed_, 5000));

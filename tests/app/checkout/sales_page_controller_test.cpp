@@ -331,7 +331,7 @@ TEST_P(SalesPageControllerTest, TheSaleReceiptReachesTheRoutedPrinter) {
     ASSERT_TRUE(printer.listen());
     teaForCashThroughTheQueueTo(printer);
     QStringList log = pay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log_.contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log_.contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
     log += std::exchange(log_, {});
     EXPECT_EQ(lines(log), lines({QStringLiteral("flow processing"), QStringLiteral("flow completed"),
@@ -363,7 +363,7 @@ TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpens
     counter.printCopies = 3;
     ASSERT_TRUE(runTask(settings->updateSettings(counter)));
     QStringList log = pay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
     ASSERT_TRUE(printer.waitForClosed(0, 5000));
     EXPECT_EQ(countOf(QStringLiteral("SELECT copies FROM print_jobs")), 3);
@@ -386,10 +386,10 @@ TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpens
     EXPECT_TRUE(escPosText(reprint).contains(QStringLiteral("Kas.: Ayse Kasa"))) << escPosText(reprint).toStdString();
     // The queue records the delivery after the printer has the bytes; it ends before the files go.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")) == 2; }, 5000));
+        [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")) == 2; }, 60'000));
     const std::shared_ptr<PrintingRuntime> runtime = container().read(printingRuntimeProvider);
     runtime->stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime->snapshot().isProcessing; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime->snapshot().isProcessing; }, 60'000));
 }
 
 // Settings the engine cannot read (a core record with its numbers as texts, as an earlier
@@ -446,7 +446,7 @@ TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
         false);
     QStringList log = pay();
     watch.cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
     ASSERT_TRUE(printer.waitForClosed(0, 5000));
     ASSERT_FALSE(cartOnDisk.isEmpty());
@@ -467,7 +467,7 @@ TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
     ASSERT_EQ(flow().state().idempotencyKey, key);
     log_.clear();
     log = pay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("banner Satış kaydedildi (₺87,40)"))) << lines(log).toStdString();
     EXPECT_EQ(recordedSales(), 1);

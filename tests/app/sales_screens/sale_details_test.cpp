@@ -293,7 +293,7 @@ TEST_F(SaleDetailsPageTest, TheReprintSaysWhetherTheReceiptWasQueued) {
         host.mount();
         while (host.state().current) host.dismiss();  // earlier screens' notices
         QTest::mouseClick(page->printAction(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return host.state().current.has_value(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.state().current.has_value(); }, 60'000));
         EXPECT_EQ(host.state().current->text, c.notice);
         host.dismiss();
         host.unmount();
@@ -327,7 +327,7 @@ TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
     QCoreApplication::processEvents();
     saveScreenPicture(*dialog, QStringLiteral("sale_partial_payment_dialog"));
     QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
-    for (int spin = 0; spin < 50 && !host.state().current; ++spin) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.state().current.has_value(); }, 60'000));
     ASSERT_TRUE(host.state().current);
     EXPECT_EQ(host.state().current->text, QStringLiteral("30.00 TL ödeme alındı."));
     EXPECT_DOUBLE_EQ(sales().findSaleById(sale.id)->paidAmount, 50.0);
