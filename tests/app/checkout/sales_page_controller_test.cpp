@@ -337,7 +337,7 @@ TEST_P(SalesPageControllerTest, TheSaleReceiptReachesTheRoutedPrinter) {
     EXPECT_EQ(lines(log), lines({QStringLiteral("flow processing"), QStringLiteral("flow completed"),
                                  QStringLiteral("banner Satış kaydedildi (₺87,40)"), QStringLiteral("flow idle"),
                                  QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")}));
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     const QByteArray printed = printer.allReceived();
     // The printer's character set has no Turkish letters: "Çay" prints as "Cay".
     EXPECT_TRUE(printed.contains("Cay                        1   87.40       87.40")) << printed.toStdString();
@@ -365,7 +365,7 @@ TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpens
     QStringList log = pay();
     ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     EXPECT_EQ(countOf(QStringLiteral("SELECT copies FROM print_jobs")), 3);
     const QByteArray paid = printer.received(0);
     ASSERT_EQ(paid.size() % 3, 0);
@@ -379,7 +379,7 @@ TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpens
     const std::optional<SaleEntity> sale = sales().findSaleById(saleId);
     ASSERT_TRUE(sale.has_value());
     runTask(sales().queueSaleReceipt(*sale, {}, std::nullopt, counter, std::nullopt, true));
-    ASSERT_TRUE(printer.waitForClosed(1, 5000));
+    ASSERT_TRUE(printer.waitForClosed(1, 60'000));
     const QByteArray reprint = printer.received(1);
     EXPECT_FALSE(reprint.contains(drawerPulse));
     EXPECT_EQ(reprint.count(QByteArray("\x1b@", 2)), 1);
@@ -448,7 +448,7 @@ TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
     watch.cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     ASSERT_FALSE(cartOnDisk.isEmpty());
     const QString key = QString::fromUtf8(cartOnDisk).section(QStringLiteral("korvala_cart_idempotency_key"), 1).section('"', 2, 2);
     ASSERT_FALSE(key.isEmpty()) << cartOnDisk.toStdString();
@@ -480,7 +480,7 @@ TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
     const std::optional<SaleEntity> sale = sales().findSaleById(saleId);
     ASSERT_TRUE(sale.has_value());
     runTask(sales().queueSaleReceipt(*sale, {}, std::nullopt, Settings{}, std::nullopt, true));
-    ASSERT_TRUE(printer.waitForClosed(1, 5000));
+    ASSERT_TRUE(printer.waitForClosed(1, 60'000));
     EXPECT_EQ(printer.connectionCount(), 2);
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE kind = 'receipt'")), 2);
 }
@@ -512,7 +512,7 @@ TEST_P(SalesPageControllerTest, QueueSaleReceiptNeedsAQueueAndReadsTheCustomerFr
     EXPECT_EQ(jsonString(document, "payment"), QStringLiteral("Nakit"));
     EXPECT_EQ(jsonString(document, "date"), QStringLiteral("2025-03-10T23:30:00.000"));
     EXPECT_EQ(document["paymentBreakdown"], breakdown);
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
 }
 

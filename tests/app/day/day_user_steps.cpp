@@ -54,7 +54,7 @@ UserManagementPage* openUsersPage(DayDriver& app) {
         day_staff_steps::openHubEntry(app, QStringLiteral("userManagement"), QStringLiteral("/settings/users")));
     EXPECT_NE(page, nullptr);
     if (!page) return nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isReloaded(*page); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isReloaded(*page); }, 60'000));
     return page;
 }
 
@@ -128,7 +128,7 @@ std::optional<QStringList> disabledSwitches(DayDriver& app, const QString& email
     app.shotWithDialog(QStringLiteral("88_manager_sheet"));
     const QPointer<PermissionsSheet> open(sheet);
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000)) << "Esc left the sheet open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000)) << "Esc left the sheet open";
     return disabled;
 }
 

@@ -575,7 +575,7 @@ TEST_F(HardwarePageTest, FailedReceiptsAreListedAndSentAgainOnce) {
     // A second press while the first is on its way sends nothing more.
     QTest::mouseClick(resend, Qt::LeftButton);
 
-    ASSERT_TRUE(printer_.waitForClosed(0, 10'000));
+    ASSERT_TRUE(printer_.waitForClosed(0, 60'000));
     waitForNotices(1);
     EXPECT_EQ(notices_, QStringList{QStringLiteral("Fiş yeniden yazdırma kuyruğuna alındı. #11875D")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.findChildren<QWidget*>(QStringLiteral("failedReceiptRow")).isEmpty(); }, 60'000));

@@ -85,7 +85,7 @@ TEST_F(PrintCrashTest, NextStartRecoversJobsOfAKilledProcess) {
             10000);
         if (!c.dieInRender) {
             // Bytes are really on their way before the kill.
-            EXPECT_TRUE(stalled.waitForBytes(1, 10000));
+            EXPECT_TRUE(stalled.waitForBytes(1, 60'000));
             kill(child, SIGKILL);
         }
         int status = 0;

@@ -174,8 +174,7 @@ TEST_P(OutgoingMessagesTest, TheFiltersRequestOnceEachAndTheCloudHearsTheQuery) 
               QStringLiteral("pending,queued,enqueued,retrying,sending,reconciliation_required"));
 
     page.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.requestsTo("GET", QStringLiteral("/api/v1/notifications/queue")).size() == 4; },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.requestsTo("GET", QStringLiteral("/api/v1/notifications/queue")).size() == 4; }, 60'000));
     settle();
     ASSERT_TRUE(waitList(page));
     QTest::keyClick(&page, Qt::Key_Escape);

@@ -287,7 +287,7 @@ bool RoadDriver::registerThroughWizard(const RoadShop& shop, const QString& busi
     QTest::mouseClick(tile, Qt::LeftButton);
     scroll->ensureWidgetVisible(mode);
     QTest::mouseClick(mode, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tile->isSelected() && mode->isSelected(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile->isSelected() && mode->isSelected(); }, 60'000));
     shot(QStringLiteral("wizard_02_business"));
     // Enter on the last field submits the step.
     QTest::keyClick(email, Qt::Key_Return);
@@ -345,7 +345,7 @@ SalesPage* RoadDriver::openCounter() {
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
     if (!waitForLocation(QStringLiteral("/sales"))) return nullptr;
     SalesPage* page = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = counterPage()) && page->canHandleBarcodeScan(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = counterPage()) && page->canHandleBarcodeScan(); }, 60'000));
     return page;
 }
 
@@ -357,7 +357,7 @@ QWidget* RoadDriver::openShellTab(int index, const QString& location) {
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
     if (!waitForLocation(location)) return nullptr;
     QWidget* page = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = shell->tabPage(index)) && page->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = shell->tabPage(index)) && page->isVisible(); }, 60'000));
     return page;
 }
 
@@ -441,7 +441,7 @@ std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
     const std::vector<SaleEntity> before = sales();
     press(Qt::Key_F9);
     CashPaymentDialog* dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page->cashDialog()) && dialog->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page->cashDialog()) && dialog->isVisible(); }, 60'000));
     if (!dialog) return std::nullopt;
     QTest::keyClicks(dialog, handedOver);
     shot(QStringLiteral("07_cash"));

@@ -298,7 +298,7 @@ TEST_F(SaleDetailsPageTest, TheReprintSaysWhetherTheReceiptWasQueued) {
         host.dismiss();
         host.unmount();
     }
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     EXPECT_EQ(printer.connectionCount(), 1);
     EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
 }

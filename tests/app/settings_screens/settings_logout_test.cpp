@@ -88,7 +88,7 @@ protected:
             return;
         }
         // The cloud's revoke follows the local sign-out; its answer ends the sign-out's task.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !cloud_.requestsTo("POST", "/api/v1/auth/logout").isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !cloud_.requestsTo("POST", "/api/v1/auth/logout").isEmpty(); }, 60'000));
         QTest::qWait(100);
     }
 

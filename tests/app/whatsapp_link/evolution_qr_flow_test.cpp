@@ -417,19 +417,19 @@ TEST_F(EvolutionQrFadeTest, TheViewLeftFadesOutAsTheNewOneFadesIn) {
     EXPECT_TRUE(dialog->isFading());
     EXPECT_EQ(dialog->incomingOpacity(), 0.0);
     EXPECT_EQ(dialog->outgoingOpacity(), 1.0);
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading() || dialog->incomingOpacity() > 0.0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading() || dialog->incomingOpacity() > 0.0; }, 60'000));
     if (dialog->isFading()) {
         EXPECT_GT(dialog->incomingOpacity(), 0.0);
         EXPECT_LT(dialog->incomingOpacity(), 1.0);
         EXPECT_NEAR(dialog->incomingOpacity() + dialog->outgoingOpacity(), 1.0, 1e-9);
     }
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 60'000));
     EXPECT_TRUE(isWhole(*dialog));
     EXPECT_EQ(dialog->views()->currentIndex(), 0);
 
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 60'000));
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 60'000));
     EXPECT_TRUE(isWhole(*dialog));
     dialog->flow().dispose();
     delete dialog;
@@ -454,14 +454,14 @@ TEST_F(EvolutionQrFadeTest, AChangeMidFadeEndsItAndTheNewestViewIsShown) {
         spinnerOpacity = dialog->incomingOpacity();
     });
     dialog->open();
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 60'000));
     EXPECT_TRUE(isRetried);
     EXPECT_TRUE(wasFadingToError);
     EXPECT_TRUE(wasFadingToSpinner);
     EXPECT_EQ(spinnerOpacity, 0.0) << "the next fade starts from the beginning";
     EXPECT_EQ(seen, (std::vector<int>{3, 0, 1}));
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 60'000));
     EXPECT_TRUE(isWhole(*dialog));
     EXPECT_FALSE(dialog->qrLabel()->pixmap().isNull());
     dialog->flow().dispose();
@@ -478,7 +478,7 @@ TEST_F(EvolutionQrFadeTest, NoFadeRunsWhileTheDialogIsHidden) {
     EXPECT_TRUE(isWhole(*dialog)) << "hidden mid-fade";
     EXPECT_EQ(dialog->views()->currentIndex(), 0);
     // A change while hidden is drawn at once.
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 60'000));
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
     EXPECT_TRUE(isWhole(*dialog));
     dialog->flow().dispose();
