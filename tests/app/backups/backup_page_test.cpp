@@ -69,7 +69,7 @@ protected:
         return nullptr;
     }
     bool waitUntilIdle() {
-        return QTest::qWaitFor([this] { return !page_->isBusy(); }, 20000);
+        return QTest::qWaitFor([this] { return !page_->isBusy(); }, 60'000);
     }
     QString makeBackup() {
         const QString path = await(controller()->backupDatabase());

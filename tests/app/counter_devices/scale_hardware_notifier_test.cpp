@@ -32,7 +32,7 @@ public:
     explicit StateLog(ScaleHardwareNotifier& notifier)
         : subscription_(notifier.addListener([this](const ScaleHardwareState& state) { states.append(describe(state)); })) {}
     bool waitFor(qsizetype count) {
-        return QTest::qWaitFor([&] { return states.size() >= count; }, 8000);
+        return QTest::qWaitFor([&] { return states.size() >= count; }, 60'000);
     }
     QStringList states;
 

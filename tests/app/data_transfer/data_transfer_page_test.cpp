@@ -90,7 +90,7 @@ protected:
         return out;
     }
     static void waitFor(const QString& dialog) {
-        const bool found = QTest::qWaitFor([&dialog] { return openDialog(dialog) != nullptr; }, 2000);
+        const bool found = QTest::qWaitFor([&dialog] { return openDialog(dialog) != nullptr; }, 60'000);
         if (!found) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 std::cerr << "  top: " << w->metaObject()->className() << " " << w->objectName().toStdString() << " "

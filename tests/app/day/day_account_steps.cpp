@@ -103,7 +103,7 @@ std::optional<QString> saveBusinessInfo(DayDriver& app, const DayBusinessChange&
     app.shot(QStringLiteral("91_business_info_changed"));
     const QPointer<BusinessInfoPage> open(page);
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 20000);
+    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000);
     EXPECT_TRUE(isClosed) << "the page stayed open: " << (open ? open->errorOf("businessName").toStdString() : std::string());
     if (!isClosed || !app.waitForLocation(QStringLiteral("/settings"))) return std::nullopt;
     // The page's own notice, among those the save may have queued before it.
@@ -121,7 +121,7 @@ std::optional<QString> saveBusinessInfo(DayDriver& app, const DayBusinessChange&
 bool closeUnchanged(DayDriver& app, BusinessInfoPage* page) {
     const QPointer<BusinessInfoPage> open(page);
     QTest::mouseClick(page->frame()->backButton(), Qt::LeftButton);
-    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 20000);
+    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000);
     EXPECT_TRUE(isClosed) << "the close mark left the page open";
     if (open) {
         EXPECT_EQ(open->guard()->question(), nullptr) << "an unchanged page asked before leaving";

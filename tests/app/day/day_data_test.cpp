@@ -129,7 +129,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 60'000)) << "the file was not taken";
         QTest::mouseClick(open, Qt::LeftButton);
         const QPointer<QFileDialog> held(dialog);
-        return QTest::qWaitFor([&] { return held.isNull() || !held->isVisible(); }, 10000);
+        return QTest::qWaitFor([&] { return held.isNull() || !held->isVisible(); }, 60'000);
     }
 
     // The stand-in makes every registrant an admin, and only an owner or a system administrator

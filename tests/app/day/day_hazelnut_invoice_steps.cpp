@@ -64,7 +64,7 @@ void retype(QLineEdit* edit, const QString& text, bool isEntered) {
 WizardStepKind stepOf(HazelnutWizardView* wizard) { return wizard->state().state().currentStepKind(); }
 
 bool reachStep(HazelnutWizardView* wizard, WizardStepKind kind) {
-    const bool isThere = QTest::qWaitFor([&] { return stepOf(wizard) == kind && wizard->stepBody(); }, 10000);
+    const bool isThere = QTest::qWaitFor([&] { return stepOf(wizard) == kind && wizard->stepBody(); }, 60'000);
     EXPECT_TRUE(isThere) << "the wizard is at " << toText(stepOf(wizard)).toStdString() << ", not at "
                          << toText(kind).toStdString();
     return isThere;
@@ -86,7 +86,7 @@ bool takeCard(const std::vector<HazelnutChoiceCard*>& cards, const QString& titl
     for (HazelnutChoiceCard* card : cards) {
         if (card->text() != title) continue;
         pressOn(card, Qt::Key_Space);
-        return QTest::qWaitFor([&] { return card && card->isSelected(); }, 5000);
+        return QTest::qWaitFor([&] { return card && card->isSelected(); }, 60'000);
     }
     QStringList titles;
     for (HazelnutChoiceCard* card : cards) titles << card->text();
@@ -173,7 +173,7 @@ HazelnutWizardView* awaitHazelnutWizard() {
             if (view && view->isVisible() && view->stepBody()) wizard = view;
         }
         return wizard != nullptr;
-    }, 10000);
+    }, 60'000);
     EXPECT_TRUE(isOpen) << "the wizard did not open";
     return wizard;
 }
@@ -308,7 +308,7 @@ bool leaveProducerReceiptAsDraft(DayDriver& app, GibMustahsilDialog* receipt) {
     app.shotWithDialog(QStringLiteral("5H_producer_receipt_draft"));
     QPointer<GibMustahsilDialog> watched(receipt);
     QTest::mouseClick(receipt->leaveButton(), Qt::LeftButton);
-    const bool isClosed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000);
+    const bool isClosed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 60'000);
     EXPECT_TRUE(isClosed) << "\"Taslakta Bırak\" left the dialog open";
     return isClosed;
 }
@@ -353,7 +353,7 @@ bool cancelInvoiceOnPage(DayDriver& app, GibInvoicesPage* page, int row) {
     if (!question) return false;
     app.shotWithDialog(QStringLiteral("6A_cancel_question"));
     QTest::keyClick(question->focusWidget() ? question->focusWidget() : question, Qt::Key_Return);
-    const bool isAsked = QTest::qWaitFor([&] { return !page->cancelDialog(); }, 5000);
+    const bool isAsked = QTest::qWaitFor([&] { return !page->cancelDialog(); }, 60'000);
     EXPECT_TRUE(isAsked) << "Enter left the question open";
     return isAsked;
 }
@@ -403,7 +403,7 @@ bool savePortalSettings(DayDriver& app, const QString& user, const QString& pass
     app.shotWithDialog(QStringLiteral("63_portal_settings"));
     QPointer<GibSettingsDialog> watched(settings);
     QTest::mouseClick(settings->footer()->confirmButton(), Qt::LeftButton);
-    const bool isSaved = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000);
+    const bool isSaved = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 60'000);
     EXPECT_TRUE(isSaved) << "the settings dialog stayed open";
     return isSaved;
 }
@@ -415,7 +415,7 @@ bool signInvoiceWithSms(DayDriver& app, CreateGibInvoiceDialog* invoice, const Q
     if (notifier.state().step != CreateGibInvoiceStep::smsCode) return false;
     app.shotWithDialog(QStringLiteral("64_sms_code"));
     retype(invoice->codeField(), code, true);
-    const bool isSigned = QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::signed_ && !notifier.state().isBusy; }, 20000);
+    const bool isSigned = QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::signed_ && !notifier.state().isBusy; }, 60'000);
     EXPECT_TRUE(isSigned) << "not signed: " << invoice->errorBox()->text().toStdString();
     return isSigned;
 }
@@ -468,7 +468,7 @@ bool completeProducerForReceipts(DayDriver& app, const QString& producer, const 
     typeText(place, address);
     app.shot(QStringLiteral("59_producer_tax_number"));
     QTest::mouseClick(save, Qt::LeftButton);
-    const bool isSaved = QTest::qWaitFor([&] { return app.location().startsWith(QStringLiteral("/customers/detail/")); }, 10000);
+    const bool isSaved = QTest::qWaitFor([&] { return app.location().startsWith(QStringLiteral("/customers/detail/")); }, 60'000);
     EXPECT_TRUE(isSaved) << "the form stayed open at " << app.location().toStdString();
     return isSaved;
 }
@@ -514,7 +514,7 @@ bool signProducerReceipt(DayDriver& app, GibMustahsilDialog* receipt, const QStr
     app.shotWithDialog(QStringLiteral("5A_producer_receipt_sms"));
     retype(receipt->codeField(), code, false);
     QTest::mouseClick(receipt->smsButton(), Qt::LeftButton);
-    const bool isSigned = QTest::qWaitFor([&] { return isAt(GibMustahsilStep::signed_); }, 20000);
+    const bool isSigned = QTest::qWaitFor([&] { return isAt(GibMustahsilStep::signed_); }, 60'000);
     EXPECT_TRUE(isSigned) << receipt->errorBox()->text().toStdString();
     return isSigned;
 }

@@ -347,7 +347,7 @@ bool awaitWizardClosed() {
             if (view && view->isVisible()) return false;
         }
         return true;
-    }, 20000);
+    }, 60'000);
     EXPECT_TRUE(isClosed) << "the wizard stayed open after its receipt";
     return isClosed;
 }

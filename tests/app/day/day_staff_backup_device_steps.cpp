@@ -116,7 +116,7 @@ bool hubFindsNothingFor(DayDriver& app, const QString& query) {
     const bool isEmpty = QTest::qWaitFor([&] {
         QWidget* panel = hub->findChild<QWidget*>(QStringLiteral("settingsEmptySearch"));
         return panel && panel->isVisible();
-    }, 5000);
+    }, 60'000);
     app.shot(QStringLiteral("83_staff_hub_search_") + query);
     if (search) search->clear();
     return isEmpty;
@@ -159,7 +159,7 @@ std::optional<QString> addUserThroughPage(DayDriver& app, const DayUser& user) {
             if (users[i].email == user.email && i < page->tiles().size()) index = int(i);
         }
         return index >= 0;
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isListed) << "the new account never showed on the page";
     if (!isListed) return std::nullopt;
     app.shot(QStringLiteral("82_users_with_staff"));

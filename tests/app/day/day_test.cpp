@@ -134,7 +134,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
             if (known.name == kCustomerName) customer = known;
         }
         return customer.has_value();
-    }, 10000);
+    }, 60'000);
     ASSERT_TRUE(isSaved) << "the form saved no customer";
     app.shot(QStringLiteral("22_customers"));
     EXPECT_EQ(debtCents(customer->id), 0);

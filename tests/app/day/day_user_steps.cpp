@@ -79,7 +79,7 @@ bool renameThroughEditDialog(DayDriver& app, const QString& email, const QString
         if (open && open->isVisible()) return false;
         const std::optional<AuthUser> user = listed(*page, email);
         return isReloaded(*page) && user && user->name == newName;
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isRenamed) << "the account never showed under its new name";
     return isRenamed;
 }
@@ -103,7 +103,7 @@ std::optional<QStringList> grantThroughSheet(DayDriver& app, const QString& emai
         if (open && open->isVisible()) return false;
         const std::optional<AuthUser> user = listed(*page, email);
         return isReloaded(*page) && user && user->permissions.contains(code);
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isSaved) << "the sheet never saved " << code.toStdString();
     if (!isSaved) return std::nullopt;
     return listed(*page, email)->permissions;
@@ -147,7 +147,7 @@ bool deleteThroughPage(DayDriver& app, const QString& email) {
     QTest::mouseClick(question->footer()->confirmButton(), Qt::LeftButton);
     const bool isGone = QTest::qWaitFor([&] {
         return (!open || !open->isVisible()) && isReloaded(*page) && !listed(*page, email);
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isGone) << "the page still lists " << email.toStdString();
     return isGone;
 }

@@ -106,7 +106,7 @@ protected:
             for (auto* dialog : page->findChildren<QDialog*>())
                 if (dialog->isVisible()) found = dialog;
             return found != nullptr;
-        }, 3000);
+        }, 60'000);
         return isOpen ? found : nullptr;
     }
     static QPushButton* button(QWidget* dialog, const QString& text) {

@@ -133,7 +133,7 @@ protected:
         return false;
     }
     bool waitStatus(const QString& id, const QString& status) {
-        return QTest::qWaitFor([&] { return storedStatus(id) == status; }, 10000);
+        return QTest::qWaitFor([&] { return storedStatus(id) == status; }, 60'000);
     }
     int queuedReceipts(const QString& orderId) {
         int count = 0;

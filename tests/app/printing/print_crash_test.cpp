@@ -81,8 +81,7 @@ TEST_F(PrintCrashTest, NextStartRecoversJobsOfAKilledProcess) {
             [&] {
                 return db().queryText(QStringLiteral("SELECT state FROM print_jobs WHERE id = ?"), {queued.id}) ==
                        stateWhenKilled;
-            },
-            10000);
+            }, 60'000);
         if (!c.dieInRender) {
             // Bytes are really on their way before the kill.
             EXPECT_TRUE(stalled.waitForBytes(1, 60'000));

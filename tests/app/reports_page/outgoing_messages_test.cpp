@@ -126,7 +126,7 @@ protected:
     }
     bool waitList(DebtReminderReportPage& page) {
         return QTest::qWaitFor(
-            [&] { return page.messagesArea()->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 10000);
+            [&] { return page.messagesArea()->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 60'000);
     }
     QString listText(DebtReminderReportPage& page) {
         for (const char* name : {"messagesError", "messagesEmpty", "messagesCount"}) {

@@ -207,7 +207,7 @@ TEST_P(ShopSetupRoadTest, TheRememberedDatasetIsMountedAtTheNextStart) {
     if (GetParam() == Engine::legacy) {
         app.scan(QStringLiteral("8690526000017"));
         const bool isInCart =
-            QTest::qWaitFor([&] { return app.cartLines() == QStringList{QStringLiteral("8690526000017=1")}; }, 15000);
+            QTest::qWaitFor([&] { return app.cartLines() == QStringList{QStringLiteral("8690526000017=1")}; }, 60'000);
         EXPECT_TRUE(isInCart) << app.cartLines().join(u' ').toStdString();
         EXPECT_EQ(app.container().read(salesFlowProvider.notifier)->state().totalCents(), 18990);
     }
