@@ -159,7 +159,7 @@ TEST_F(AppErrorCodesTest, EachFailureCarriesItsCodeAndWhetherItMayBeRetried) {
     }
     QElapsedTimer waited;
     waited.start();
-    while (*fetchesEnded < 2 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (*fetchesEnded < 2 && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(*fetchesEnded, 2);  // dropped, not stopped: both fetches still reached their end
 }
 

@@ -31,7 +31,7 @@ protected:
     QByteArray waitForRecord() {
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 5000) {
+        while (waited.elapsed() < 60000) {
             const QByteArray record = testing::readFile(file("record.txt"));
             if (record.endsWith("end\n")) return record;
             QThread::msleep(20);

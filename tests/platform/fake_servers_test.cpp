@@ -22,7 +22,7 @@ protected:
 
     std::unique_ptr<QNetworkReply> finish(QNetworkReply* raw) {
         std::unique_ptr<QNetworkReply> reply(raw);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 60'000));
         return reply;
     }
     std::unique_ptr<QNetworkReply> get(const QString& pathAndQuery, int timeoutMs = 0) {
@@ -110,7 +110,7 @@ TEST(FakeWebSocketServerTest, GreetsRecordsRepliesSendsAndCloses) {
     request.setRawHeader("Authorization", "Bearer tok");
     client.open(request);
     ASSERT_TRUE(server.waitForConnections(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 60'000));
     EXPECT_EQ(server.handshakes().first().path, "/realtime");
     EXPECT_EQ(server.handshakes().first().query.queryItemValue("tenant"), "t1");
     EXPECT_EQ(server.handshakes().first().header("authorization"), "Bearer tok");
@@ -123,14 +123,14 @@ TEST(FakeWebSocketServerTest, GreetsRecordsRepliesSendsAndCloses) {
     EXPECT_EQ(server.messages()[1].binary, QByteArray("\x00\x01", 2));
 
     server.sendText(0, "pushed");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 3; }, 60'000));
     EXPECT_EQ(heard, (QStringList{R"({"type":"hello"})", "pong", "pushed"}));
 
     server.close(0, QWebSocketProtocol::CloseCodePolicyViolated, "revoked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 60'000));
     EXPECT_EQ(client.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(client.closeReason(), "revoked");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnectionCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnectionCount() == 0; }, 60'000));
 }
 
 TEST(FakeWebSocketServerTest, AbortDropsWithoutACloseFrame) {
@@ -139,9 +139,9 @@ TEST(FakeWebSocketServerTest, AbortDropsWithoutACloseFrame) {
     QWebSocket client;
     client.open(server.url());
     ASSERT_TRUE(server.waitForConnections(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 60'000));
     server.abort(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 60'000));
     EXPECT_EQ(client.error(), QAbstractSocket::RemoteHostClosedError);
     EXPECT_TRUE(client.closeReason().isEmpty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QCoreApplication>
 #include <QTest>
@@ -18,13 +19,20 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Inner tasks not yet ended, dropped ones included: a test waits for none before it ends.
+int unendedTasks = 0;
+
 QCoro::Task<int> answerAfter(milliseconds delay, int value) {
+    ++unendedTasks;
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(delay);
     co_await timer;
+    --unendedTasks;
     co_return value;
 }
+
+void waitForDroppedTasks() { ASSERT_TRUE(QTest::qWaitFor([] { return unendedTasks == 0; }, 60'000)); }
 
 // What the owner of a guarded await went through; `log` outlives the owner on purpose.
 QCoro::Task<> ownerStep(QObject* owner, std::shared_ptr<std::vector<QString>> log, milliseconds delay,
@@ -69,7 +77,7 @@ TEST(GuardedTaskRunnerTest, AnAwaitEndsWithTheTaskTheLimitOrTheOwner) {
         EXPECT_EQ(*log, row.log);
     }
     // The dropped inner tasks still end on their own; wait so none outlives the test.
-    QTest::qWait(2100);
+    waitForDroppedTasks();
 }
 
 TEST(GuardedTaskRunnerTest, AStartedTaskReportsItsFailureOnlyWhileTheOwnerLives) {
@@ -88,13 +96,19 @@ TEST(GuardedTaskRunnerTest, AStartedTaskReportsItsFailureOnlyWhileTheOwnerLives)
     }(), QStringLiteral("[test]"), record);
     GuardedTaskRunner::start(owner.get(), []() -> QCoro::Task<> { co_await answerAfter(milliseconds(500), 0); }(),
                              QStringLiteral("[test]"), record, milliseconds(40));
-    GuardedTaskRunner::start(owner.get(), []() -> QCoro::Task<> {
-        co_await answerAfter(milliseconds(150), 0);
+    // The late failure comes only once the owner is gone, whatever the machine's speed.
+    QObject gate;
+    bool isLateDone = false;
+    GuardedTaskRunner::start(owner.get(), [](QObject* release, bool* done) -> QCoro::Task<> {
+        co_await qCoro(release, &QObject::objectNameChanged);
+        *done = true;
         throw AppError(AppErrorCode::io, QStringLiteral("late"));
-    }(), QStringLiteral("[test]"), record);
-    QTest::qWait(100);
+    }(&gate, &isLateDone), QStringLiteral("[test]"), record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reported.size() >= 2; }, 60'000));
     owner.reset();
-    QTest::qWait(600);
+    gate.setObjectName(QStringLiteral("released"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isLateDone; }, 60'000));
+    waitForDroppedTasks();
     EXPECT_EQ(reported, (std::vector<AppErrorCode>{AppErrorCode::network, AppErrorCode::timeout}));
 }
 
@@ -116,7 +130,7 @@ TEST(GuardedTaskRunnerTest, AnAwaitWhoseOwnerDiedEndsWhenTheLoopIsGone) {
     QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     EXPECT_EQ(*log, std::vector<QString>{QStringLiteral("before")});
     EXPECT_EQ(*codes, std::vector<AppErrorCode>{AppErrorCode::cancelled});
-    QTest::qWait(300);  // the dropped inner task ends on its own
+    waitForDroppedTasks();  // the dropped inner task ends on its own
 }
 
 }  // namespace

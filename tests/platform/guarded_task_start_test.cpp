@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
+#include "support/posted_calls.h"
 
 namespace korvala {
 namespace {
@@ -52,8 +53,8 @@ TEST(GuardedTaskRunner, reportsFailuresOnlyWhileTheContextLives) {
             [&reported](std::exception_ptr error) { reported.append(messageOf(error)); },
             std::chrono::milliseconds(c.limitMs));
         if (c.destroyContext) context.reset();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return hasEnded; }, 2000));
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasEnded; }, 60'000));
+        ASSERT_TRUE(testing::drainPostedCalls());
         EXPECT_EQ(reported, c.reported);
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/signal_wait.h"
+#include "support/posted_calls.h"
 
 namespace korvala {
 namespace {
@@ -26,7 +27,7 @@ std::vector<bool> answersOf(QAction* sender, milliseconds limit, const std::func
     QTimer::singleShot(0, meanwhile);
     QCoro::waitFor(waitAndLog(sender, limit, answers));
     // Whatever the wait left queued has its chance to run now.
-    QTest::qWait(100);
+    EXPECT_TRUE(testing::drainPostedCalls());
     return *answers;
 }
 

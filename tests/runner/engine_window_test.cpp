@@ -59,7 +59,7 @@ TEST(EngineWindowTest, ShowsTheApplicationsFirstScreenOnlyAfterItWasBuilt) {
     ASSERT_TRUE(window->hostWidget());
     EXPECT_NE(window->hostWidget()->findChild<QLabel*>(QStringLiteral("startScreenTitle")), nullptr);
 
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(60000));
     EXPECT_TRUE(window->isVisible());
     // As asked for, frame and all within the screen's free area (the test screen is narrower).
     QCoreApplication::processEvents();
@@ -118,7 +118,7 @@ TEST(EngineWindowTest, BringToFrontRestoresAMinimisedWindow) {
     auto window = engineWindow(builtProject());
     QSignalSpy shown(window.get(), &EngineWindow::firstScreenShown);
     ASSERT_TRUE(window->create(QStringLiteral("Korvala"), QPoint(10, 10), QSize(1280, 720)));
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(60000));
     window->showMinimized();
     ASSERT_TRUE(window->isMinimized());
     window->bringToFront();

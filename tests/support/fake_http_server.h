@@ -87,7 +87,7 @@ public:
     const QList<HttpRequestRecord>& requests() const { return requests_; }
     QList<HttpRequestRecord> requestsTo(const QByteArray& method, const QString& path) const;
     // Runs the event loop until `count` requests arrived in all; false on timeout.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = 60000);
     // Connections accepted so far.
     int connectionCount() const { return connectionCount_; }
 

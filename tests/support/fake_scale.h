@@ -28,7 +28,7 @@ public:
     // Bytes to the newest connection now.
     void send(const QByteArray& bytes);
     void closeConnection();
-    bool waitForConnections(int count, int timeoutMs = 5000);
+    bool waitForConnections(int count, int timeoutMs = 60000);
     // Whether every scripted chunk has gone out on the newest connection.
     bool isScriptDone() const { return isScriptDone_; }
 

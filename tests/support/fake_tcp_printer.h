@@ -39,8 +39,8 @@ public:
     bool isClosed(int connection) const;
 
     // Runs the event loop until so many bytes arrived in all; false on timeout.
-    bool waitForBytes(qsizetype count, int timeoutMs = 5000);
-    bool waitForClosed(int connection, int timeoutMs = 5000);
+    bool waitForBytes(qsizetype count, int timeoutMs = 60000);
+    bool waitForClosed(int connection, int timeoutMs = 60000);
 
 signals:
     // The client ended the connection: its job is complete.

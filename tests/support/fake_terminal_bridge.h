@@ -60,8 +60,8 @@ public:
     bool areAllConnectionsClosed() const;
 
     // Spin the event loop; false on timeout.
-    bool waitForRequests(int count, int timeoutMs = 5000);
-    bool waitForAllClosed(int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = 60000);
+    bool waitForAllClosed(int timeoutMs = 60000);
 
 private:
     struct Connection {

@@ -64,8 +64,8 @@ public:
     const QList<WebSocketHandshake>& handshakes() const { return handshakes_; }
     const QList<WebSocketMessage>& messages() const { return messages_; }
 
-    bool waitForConnections(int count, int timeoutMs = 5000);
-    bool waitForMessages(int count, int timeoutMs = 5000);
+    bool waitForConnections(int count, int timeoutMs = 60000);
+    bool waitForMessages(int count, int timeoutMs = 60000);
 
 signals:
     // A connection is open and greeted; its handshake is recorded.

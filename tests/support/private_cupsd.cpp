@@ -90,8 +90,7 @@ bool PrivateCupsd::start() {
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, port_);
             return probe.waitForConnected(100);
-        },
-        15000);
+        }, 60'000);
     if (!ready || process_.state() == QProcess::NotRunning) {
         failure_ = QStringLiteral("cupsd did not come up:\n") + log();
         return false;

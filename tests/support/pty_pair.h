@@ -25,7 +25,7 @@ public:
 
     // What the port wrote so far, and how to wait for it (spins the event loop).
     const QByteArray& received() const { return received_; }
-    bool waitForReceived(qsizetype count, int timeoutMs = 5000);
+    bool waitForReceived(qsizetype count, int timeoutMs = 60000);
     // Runs once for each chunk the port writes.
     void setReceiveListener(std::function<void(const QByteArray& all)> listener) { listener_ = std::move(listener); }
 

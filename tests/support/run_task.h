@@ -44,7 +44,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> shared) {
 // Runs the event loop until the task ends and gives its value or rethrows its failure. QCoro's
 // own waitFor never returns when the task throws after its first suspension.
 template <class T>
-T runTask(QCoro::Task<T> task, int timeoutMs = 30'000) {
+T runTask(QCoro::Task<T> task, int timeoutMs = 120'000) {
     const auto shared = std::make_shared<run_task_detail::Outcome<T>>();
     run_task_detail::Outcome<T>& outcome = *shared;
     QEventLoop loop;

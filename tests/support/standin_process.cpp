@@ -25,10 +25,11 @@ StandinProcess::~StandinProcess() { stop(); }
 
 bool StandinProcess::start() {
     process_.start(program_, arguments_);
-    if (!process_.waitForStarted(10000)) return false;
+    // A sanitized stand-in on a busy machine may take long to listen: only a hang takes this.
+    if (!process_.waitForStarted(60'000)) return false;
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 15000) {
+    while (waited.elapsed() < 120'000) {
         while (process_.canReadLine()) {
             const QString line = QString::fromUtf8(process_.readLine()).trimmed();
             if (line.startsWith(QLatin1String("listening "))) {
@@ -68,7 +69,7 @@ HttpAnswer httpCall(QNetworkAccessManager& network, const QByteArray& method, co
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, body));
-    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000)) return {};
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 60'000)) return {};
     HttpAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reply->readAll();

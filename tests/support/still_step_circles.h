@@ -42,13 +42,13 @@ inline void expectQuickStepsEndOnTheNewest(const HandDrivenStepRow& row, const s
     for (const QuickStepRun& run : runs) {
         SCOPED_TRACE(run.name);
         row.goTo(0);
-        ASSERT_TRUE(QTest::qWaitFor([&row] { return !row.isMoving(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&row] { return !row.isMoving(); }, 60'000));
         for (int step : run.steps) {
             row.goTo(step);
             ASSERT_TRUE(row.isMoving());
             QTest::qWait(50);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&row] { return !row.isMoving(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&row] { return !row.isMoving(); }, 60'000));
         row.expectStillAt(run.steps.back());
     }
 }

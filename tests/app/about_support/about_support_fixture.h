@@ -21,6 +21,7 @@
 #include "providers/upkeep_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/fake_cloud/fake_upkeep_service.h"
+#include "support/posted_calls.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 

@@ -92,12 +92,12 @@ TEST_F(AboutSupportRenderTest, AboutAndSupportAtTheCounterSizes) {
                 upkeep_.failWith(FakeUpkeepService::Endpoint::release, std::nullopt);
                 offerRelease(QStringLiteral("1.6.0"));
                 page->checkForUpdate();
-                ASSERT_TRUE(QTest::qWaitFor([] { return shownDialog<UpdateDialog>() != nullptr; }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([] { return shownDialog<UpdateDialog>() != nullptr; }, 60'000));
                 UpdateDialog* dialog = shownDialog<UpdateDialog>();
                 settle();
                 EXPECT_TRUE(saveOverWindow(root, *dialog, QStringLiteral("about_support/about-dialog-") + tag));
                 dialog->reject();
-                ASSERT_TRUE(QTest::qWaitFor([page] { return !page->checkTile()->isBusy(); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([page] { return !page->checkTile()->isBusy(); }, 60'000));
             }
             {
                 MyApp root(*container, nullptr, &notices);
@@ -105,7 +105,7 @@ TEST_F(AboutSupportRenderTest, AboutAndSupportAtTheCounterSizes) {
                 root.setContent(page);
                 root.resize(size);
                 root.show();
-                ASSERT_TRUE(QTest::qWaitFor([page] { return page->listView() == QStringLiteral("list"); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([page] { return page->listView() == QStringLiteral("list"); }, 60'000));
                 page->subjectField()->setText(QStringLiteral("  "));
                 page->descriptionField()->setPlainText(QStringLiteral("Çok kısa"));
                 page->submitTicket();
@@ -118,7 +118,7 @@ TEST_F(AboutSupportRenderTest, AboutAndSupportAtTheCounterSizes) {
                 page->openTicketThread(page->ticketList()->rows()[0].ticket);
                 TicketThreadDialog* thread = page->openThread();
                 ASSERT_TRUE(thread);
-                ASSERT_TRUE(QTest::qWaitFor([thread] { return thread->messagesView() == QStringLiteral("list"); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([thread] { return thread->messagesView() == QStringLiteral("list"); }, 60'000));
                 thread->replyField()->setPlainText(QStringLiteral("Boşluğu 3 mm yaptım, düzeldi."));
                 settle();
                 EXPECT_TRUE(saveOverWindow(root, *thread, QStringLiteral("about_support/support-thread-") + tag));

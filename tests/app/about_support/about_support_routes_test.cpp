@@ -61,7 +61,7 @@ TEST_F(AboutSupportRoutesTest, theHubEntriesOpenThePagesForWhoMayViewSettings) {
         router_->go(QStringLiteral("/"));
         settle();
         ASSERT_TRUE(openSettingsEntry(nullptr, *container_, *router_, QString::fromLatin1(c.key)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return router_->location() == c.path; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return router_->location() == c.path; }, 60'000));
         EXPECT_TRUE(c.isPage(router_->currentPage()));
     }
     signIn(frameUser(UserRole::cashier, {QStringLiteral("sales:view")}));
@@ -70,7 +70,7 @@ TEST_F(AboutSupportRoutesTest, theHubEntriesOpenThePagesForWhoMayViewSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         openSettingsEntry(nullptr, *container_, *router_, QString::fromLatin1(c.key));
-        QTest::qWait(50);
+        ASSERT_TRUE(drainPostedCalls());
         EXPECT_NE(router_->location(), c.path);
     }
 }

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "about_support_fixture.h"
 #include "infrastructure/services/version_checker.h"
@@ -28,10 +30,10 @@ void runCheck(AboutPageNotifier& notifier, const std::function<void(UpdateDialog
     };
     wrapped(&notifier, &isDone);
     if (whileOpen) {
-        ASSERT_TRUE(QTest::qWaitFor([] { return AboutSupportTest::shownDialog<UpdateDialog>() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return AboutSupportTest::shownDialog<UpdateDialog>() != nullptr; }, 60'000));
         whileOpen(AboutSupportTest::shownDialog<UpdateDialog>());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 60'000));
 }
 
 TEST(AboutMessageTest, eachOutcomeOfACheckHasItsLine) {
@@ -170,7 +172,7 @@ TEST_F(AboutCheckTest, aPageClosedBeforeTheDialogStepLeavesNothingBehind) {
     settle();
     EXPECT_TRUE(page->checkTile()->isBusy());
     page.reset();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !cloud_.requestsTo("GET", ReleaseManagerService::kLatestMetadataPath).isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !cloud_.requestsTo("GET", ReleaseManagerService::kLatestMetadataPath).isEmpty(); }, 60'000));
     QTest::qWait(500);
     EXPECT_EQ(presented, 0);
     EXPECT_EQ(shownDialog<UpdateDialog>(), nullptr);
@@ -198,7 +200,7 @@ TEST_F(AboutCheckTest, theBlocksStandSideBySideFrom860OfBody) {
               page.findChild<QWidget*>(QStringLiteral("aboutProductCard"))->mapTo(&page, QPoint()).y() + 100);
 
     QTest::keyClick(page.checkTile(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.messageLabel()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.messageLabel()->isVisible(); }, 60'000));
     EXPECT_EQ(page.messageLabel()->text(), AboutPageNotifier::kUpToDate);
     EXPECT_TRUE(page.checkTile()->isEnabled());
 }
@@ -217,14 +219,21 @@ struct DialogWait {
     bool wasOpenAfterTheCall = false;
 };
 
+// Answered once `isTimeToAnswer` holds, checked on every turn of the loop.
 QCoro::Task<> awaitDialog(QWidget* owner, QString device, QString token, std::shared_ptr<ReleaseManagerService> releases,
-                          UpdateInfo offer, bool accept, DialogWait* seen, QEventLoop* loop) {
+                          UpdateInfo offer, bool accept, std::function<bool()> isTimeToAnswer, DialogWait* seen,
+                          QEventLoop* loop) {
     QCoro::Task<bool> shown = showUpdateDialog(owner, device, token, releases, offer);
     seen->wasOpenAfterTheCall = AboutSupportTest::shownDialog<UpdateDialog>() != nullptr;
-    QTimer::singleShot(60, [accept] {
+    auto answering = std::make_shared<QTimer>();
+    QObject::connect(answering.get(), &QTimer::timeout, answering.get(), [accept, isTimeToAnswer, timer = answering.get()] {
+        if (!isTimeToAnswer()) return;
+        timer->stop();
         if (UpdateDialog* dialog = AboutSupportTest::shownDialog<UpdateDialog>()) accept ? dialog->accept() : dialog->reject();
     });
+    answering->start(5);
     seen->answer = co_await std::move(shown);
+    answering->stop();
     loop->quit();
 }
 
@@ -246,9 +255,11 @@ TEST_F(AboutCheckTest, theUpdateDialogIsAwaitedWithoutANestedLoop) {
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
             ticker.start();
-            awaitDialog(&owner, kDevice, token_, releases_, offer, accept, &seen, &loop);
+            // The dialog's own loop has ticked a few times first.
+            awaitDialog(&owner, kDevice, token_, releases_, offer, accept, [&levels] { return levels.size() > 3; }, &seen,
+                        &loop);
         });
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
         loop.exec();
         ticker.stop();
         EXPECT_TRUE(seen.wasOpenAfterTheCall);

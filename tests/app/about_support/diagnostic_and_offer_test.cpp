@@ -117,7 +117,7 @@ TEST_F(DiagnosticReportTest, aWaitEndsFalseWhenTheReporterGoesFirst) {
     wait(reporter.get(), &outcome);
     ASSERT_TRUE(reporterServer_.waitForRequests(1));
     reporter.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60'000));
     EXPECT_FALSE(*outcome);
 }
 

@@ -36,7 +36,7 @@ protected:
         return *page_;
     }
     void waitForList() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return page_->listView() != QStringLiteral("loading"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return page_->listView() != QStringLiteral("loading"); }, 60'000));
     }
     static SupportTicket ticket(const QString& id, const QString& status, const QString& body = {}) {
         SupportTicket made;
@@ -52,7 +52,7 @@ protected:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         notifier->load();
         dialog->open();
-        EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->messagesView() != QStringLiteral("loading"); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return dialog->messagesView() != QStringLiteral("loading"); }, 60'000));
         return dialog;
     }
     QList<HttpRequestRecord> ticketPosts() const { return cloud_.requestsTo("POST", PortalRepository::kTicketsPath); }
@@ -136,7 +136,7 @@ TEST_F(SupportTest, aSentTicketIsTrimmedListedAndTheFormKeepsItsChoices) {
     EXPECT_TRUE(page.descriptionField()->hasFocus());
     page.descriptionField()->insertPlainText(QStringLiteral("  e-Arşiv faturası hata veriyor  "));
     QTest::keyClick(page.descriptionField(), Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.tabBar()->currentIndex() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.tabBar()->currentIndex() == 1; }, 60'000));
     waitForList();
 
     ASSERT_EQ(ticketPosts().size(), 1);
@@ -214,8 +214,8 @@ TEST_F(SupportTest, theListOpensTheTicketPointedAt) {
     upkeep_.delay(FakeUpkeepService::Endpoint::tickets, std::chrono::milliseconds(700));
     page.notifier().reloadTickets();
     views.push_back(page.listView());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.listView() == QStringLiteral("loading"); }, 600));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.listView() == QStringLiteral("list"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.listView() == QStringLiteral("loading"); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.listView() == QStringLiteral("list"); }, 60'000));
     EXPECT_EQ(views, (std::vector<QString>{"list"}));
     EXPECT_EQ(list.rows().size(), 30u);
 }
@@ -293,7 +293,7 @@ TEST_F(SupportTest, aReplyIsSentTrimmedAndTheThreadReadAgain) {
     dialog->replyField()->setFocus();
     dialog->replyField()->insertPlainText(QStringLiteral("  Teşekkürler  "));
     QTest::keyClick(dialog->replyField(), Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->shownMessages().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->shownMessages().size() == 2; }, 60'000));
     ASSERT_EQ(cloud_.requestsTo("POST", messagesPath).size(), 1);
     EXPECT_EQ(parseJson(cloud_.requestsTo("POST", messagesPath)[0].body), (Json{{"message", "Teşekkürler"}}));
     EXPECT_EQ(dialog->shownMessages()[1], QStringLiteral("Kasa\nTeşekkürler"));

@@ -68,12 +68,12 @@ TEST_F(AccountScreensRenderTest, BothPagesAndTheirDialogsAtTheCounterSizes) {
                 root.resize(size);
                 root.show();
                 // The province list comes after the first frame; the picture shows the page with it.
-                ASSERT_TRUE(QTest::qWaitFor([page] { return page->form().isCitiesLoaded(); }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([page] { return page->form().isCitiesLoaded(); }, 60'000));
                 QApplication::processEvents();
                 expectInside(*page);
                 // Each pair of fields starts on one line once the list's rows are laid out.
                 const auto topOf = [page](QWidget* input) { return input->mapTo(page, QPoint()).y(); };
-                EXPECT_TRUE(QTest::qWaitFor([&] { return topOf(page->cityBox()) == topOf(page->districtBox()); }, 5000))
+                EXPECT_TRUE(QTest::qWaitFor([&] { return topOf(page->cityBox()) == topOf(page->districtBox()); }, 60'000))
                     << topOf(page->cityBox()) << " " << topOf(page->districtBox());
                 EXPECT_TRUE(root.grab().save(picture(QStringLiteral("business-") + tag)));
                 auto* scroll = page->findChild<QScrollArea*>();

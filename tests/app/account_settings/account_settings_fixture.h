@@ -24,6 +24,7 @@
 #include "providers/network_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/shared_preferences_providers.h"
+#include "support/posted_calls.h"
 
 namespace korvala::testing {
 
@@ -39,7 +40,7 @@ inline QByteArray sampleProvinceJson() {
             {"name":"Ankara","districts":["Çankaya"]}]}]})");
 }
 
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 60'000) {
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < milliseconds) QTest::qWait(10);

@@ -187,11 +187,17 @@ TEST_F(UserDialogsTest, ADialogClosedWhileItsSaveRunsStillReloadsOnSuccessAndSti
         QTest::mouseClick(dialog->footer()->confirmButton(), Qt::LeftButton);
         QTest::keyClick(dialog, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return page->openDialog() == nullptr; }));
-        QTest::qWait(600);
-        ASSERT_TRUE(waitUntil([&] { return page->load() == UserManagementPage::Load::loaded; }));
+        // The late answer lands: the refusal's notice, or the saved account.
+        QList<std::pair<QString, QColor>> notices;
+        ASSERT_TRUE(waitUntil([&] {
+            notices += takeShownNotices();
+            return isRefused ? !notices.isEmpty() : static_cast<bool>(stored(QStringLiteral("late-1")));
+        }));
+        ASSERT_TRUE(waitUntil([&] { return page->load() == UserManagementPage::Load::loaded && page->users().size() == 2u; }));
+        ASSERT_TRUE(drainPostedCalls());
         EXPECT_EQ(posts(), isRefused ? 2 : 1);
         EXPECT_EQ(page->users().size(), 2u);
-        const auto notices = takeShownNotices();
+        notices += takeShownNotices();
         if (isRefused) {
             ASSERT_EQ(notices.size(), 1);
             EXPECT_EQ(notices[0].first, "Kullanıcı eklenemedi: Kota dolu.");

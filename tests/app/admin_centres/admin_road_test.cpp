@@ -45,7 +45,7 @@ protected:
 
     template <class Page>
     Page* waitForPage(Router& router, const QString& location) {
-        (void)QTest::qWaitFor([&] { return router.location() == location; }, 5000);
+        (void)QTest::qWaitFor([&] { return router.location() == location; }, 60'000);
         EXPECT_EQ(router.location(), location);
         return dynamic_cast<Page*>(router.currentPage());
     }

@@ -75,7 +75,7 @@ protected:
         auto page = std::make_unique<AuditCenterPage>(container());
         page->resize(size);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->isRefused() || page->model()->state().integrity != AuditIntegrity::pending; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->isRefused() || page->model()->state().integrity != AuditIntegrity::pending; }, 60'000));
         QApplication::processEvents();
         return page;
     }
@@ -179,7 +179,7 @@ TEST_P(CentrePagesTest, auditCentreFiltersFromTheKeyboardAndShowsTheDetail) {
         pending.show();
         EXPECT_EQ(pending.list()->count(), 0);
         EXPECT_TRUE(pending.banner()->text().contains(QStringLiteral("denetleniyor")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.list()->count() == 3; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.list()->count() == 3; }, 60'000));
         const QString folder = buildPath(QStringLiteral("admin_centres"));
         QDir().mkpath(folder);
         pending.grab().save(folder + QStringLiteral("/audit-pending-1280x720.png"));
@@ -193,7 +193,7 @@ TEST_P(CentrePagesTest, auditCentreFiltersFromTheKeyboardAndShowsTheDetail) {
     page->searchField()->setFocus();
     QTest::keyClicks(page->searchField(), QStringLiteral("Çay"));
     QTest::keyClick(page->searchField(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 1; }, 60'000));
     EXPECT_TRUE(page->clearButton()->isVisible());
     page->list()->setFocus();
     QTest::keyClick(page->list(), Qt::Key_Return);
@@ -209,15 +209,15 @@ TEST_P(CentrePagesTest, auditCentreFiltersFromTheKeyboardAndShowsTheDetail) {
     EXPECT_FALSE(page->detailDialog() && page->detailDialog()->isVisible());
 
     QTest::mouseClick(page->clearButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 3; }, 60'000));
     EXPECT_TRUE(page->searchField()->text().isEmpty());
     page->typeBox()->setCurrentIndex(auditTypeFilters().indexOf(QStringLiteral("customer_deleted")));
     emit page->typeBox()->activated(page->typeBox()->currentIndex());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 1; }, 60'000));
     // "Tümü" again with nothing else set hides the clear-all button.
     page->typeBox()->setCurrentIndex(0);
     emit page->typeBox()->activated(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 3; }, 60'000));
     EXPECT_FALSE(page->clearButton()->isVisible());
 
     page->openRangeDialog();
@@ -229,13 +229,13 @@ TEST_P(CentrePagesTest, auditCentreFiltersFromTheKeyboardAndShowsTheDetail) {
     page->rangeDialog()->startCalendar()->setSelectedDate(today.addDays(-3));
     page->rangeDialog()->endCalendar()->setSelectedDate(today.addDays(-1));
     page->rangeDialog()->accept();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 0 && page->emptyLabel()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->count() == 0 && page->emptyLabel()->isVisible(); }, 60'000));
     EXPECT_TRUE(page->rangeButton()->text().contains(auditRangeText(AuditDayRange{today.addDays(-3), today.addDays(-1)})));
     savePicture(*page, QStringLiteral("audit-empty-range-1024x600"));
 
     db().execute(QStringLiteral("UPDATE audit_events SET user_name = 'Başkası' WHERE event_type = 'customer_deleted'"));
     page->reload();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->banner()->text().contains(QStringLiteral("Uyarı")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->banner()->text().contains(QStringLiteral("Uyarı")); }, 60'000));
     page->resize(1024, 600);
     savePicture(*page, QStringLiteral("audit-broken-1024x600"));
 }

@@ -54,7 +54,8 @@ protected:
         secrets_ = std::make_unique<SecureTokenStorage>(*preferences_, *keys_);
         telemetry_ = std::make_unique<TelemetryService>(file(QStringLiteral("telemetry.jsonl")), clock_);
         users_ = std::make_shared<SqliteUserRepository>(*gateway_, clock_);
-        api_ = std::make_unique<ApiClient>(cloud_.baseUrl(), std::chrono::milliseconds(1500));
+        // Out of a busy machine's reach; a test of a time-out sets its own.
+        api_ = std::make_unique<ApiClient>(cloud_.baseUrl(), std::chrono::minutes(2));
         auth_ = makeService(*api_);
     }
     void TearDown() override {

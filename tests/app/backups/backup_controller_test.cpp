@@ -178,7 +178,7 @@ TEST_P(BackupControllerTest, ARestoreReconnectsTheShopWithoutARestart) {
         }
         return left.join(u' ');
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return leftOver().isEmpty(); }, 10'000)) << leftOver().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftOver().isEmpty(); }, 60'000)) << leftOver().toStdString();
     if (isCore()) {
         const auto after = container().read(coreNextActiveDatabaseProvider.state);
         ASSERT_TRUE(after && *after);

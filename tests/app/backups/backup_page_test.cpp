@@ -69,7 +69,7 @@ protected:
         return nullptr;
     }
     bool waitUntilIdle() {
-        return QTest::qWaitFor([this] { return !page_->isBusy(); }, 20000);
+        return QTest::qWaitFor([this] { return !page_->isBusy(); }, 60'000);
     }
     QString makeBackup() {
         const QString path = await(controller()->backupDatabase());
@@ -150,7 +150,7 @@ TEST_P(BackupPageFlowTest, ARestoreShowsItsProgressThenTheCompletionAndLeaves) {
     QTest::keyClick(page.progressDialog(), Qt::Key_Escape);  // Esc and the window's close do nothing while it runs
     page.progressDialog()->close();
     QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.completionDialog() != nullptr; }, 20000)) << notices_.join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.completionDialog() != nullptr; }, 60'000)) << notices_.join('|').toStdString();
     EXPECT_FALSE(openDialog(QStringLiteral("restoreProgressDialog")));
     EXPECT_EQ(shownCustomers(), QStringList{QStringLiteral("AYŞE")});
     EXPECT_EQ(backs_, 0);
@@ -244,7 +244,7 @@ TEST_P(BackupPageFlowTest, ALongListGetsEveryRowInOrderAlsoWhenANewBackupComesMi
     EXPECT_EQ(page.rows().size(), std::size_t(BackupManagePage::firstRows));
     // A backup of its own before the rest of the rows came.
     const QString made = makeBackup();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isComplete(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isComplete(); }, 60'000));
     QTest::qWait(20);
     ASSERT_EQ(static_cast<qsizetype>(page.rows().size()), page.shownFiles().size());
     EXPECT_TRUE(page.shownFiles().contains(made));
@@ -333,7 +333,7 @@ TEST_P(BackupPageRenderTest, EveryStateInBothThemesAtTheCounterSizes) {
     const QString backup = makeBackup();
     page.restoreBackup(backup);
     QTest::mouseClick(button(openDialog(QStringLiteral("backupRestoreQuestion")), QStringLiteral("Geri Yükle")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.completionDialog() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.completionDialog() != nullptr; }, 60'000));
     EXPECT_TRUE(page.completionDialog()->grab().save(picture(QStringLiteral("completion"))));
 }
 

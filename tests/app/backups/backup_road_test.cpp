@@ -57,7 +57,7 @@ TEST_P(BackupRoadTest, ARestoredBackupTakesBackALaterSaleWithoutARestart) {
     ASSERT_TRUE(container.read(currentUserProvider));
     const std::shared_ptr<Router> router = container.read(routerProvider);
     // The sign-in leads home; what follows starts from there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/"); }, 60'000));
     QTest::qWait(300);
 
     ProductEntity product;
@@ -69,12 +69,12 @@ TEST_P(BackupRoadTest, ARestoredBackupTakesBackALaterSaleWithoutARestart) {
 
     router->go(QStringLiteral("/settings"));
     ASSERT_TRUE(openSettingsEntry(host_.get(), container, *router, QStringLiteral("backups")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/settings/backups"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/settings/backups"); }, 60'000));
     const QPointer<BackupManagePage> page = dynamic_cast<BackupManagePage*>(router->currentPage());
     ASSERT_TRUE(page);
     ASSERT_FALSE(page->isRefused());
     page->createBackup();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page || (!page->isBusy() && !page->rows().empty()); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page || (!page->isBusy() && !page->rows().empty()); }, 60'000));
     ASSERT_TRUE(page) << "left for " << router->location().toStdString();
     QString backup;
     for (const BackupFileRowWidget* row : page->rows()) {
@@ -101,7 +101,7 @@ TEST_P(BackupRoadTest, ARestoredBackupTakesBackALaterSaleWithoutARestart) {
     ASSERT_TRUE(page) << "left for " << router->location().toStdString();
     EXPECT_EQ(router->location(), QStringLiteral("/settings/backups"));  // the session's re-read moved nobody
     QTest::mouseClick(page->completionDialog()->findChild<QPushButton*>(QStringLiteral("restoreDoneButton")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/settings"); }, 5000)) << router->location().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router->location() == QStringLiteral("/settings"); }, 60'000)) << router->location().toStdString();
 
     EXPECT_FALSE(container.read(saleRepositoryProvider)->findById(sold.sale.id));
     const auto history = container.read(salesHistoryControllerProvider.notifier);

@@ -99,7 +99,7 @@ TEST_F(BackupSyncHoldTest, ARestoreWaitsForTheRunningPassAndHoldsNewOnesUntilThe
     const ListenerSubscription passes = sync.addListener(
         [this](const SyncState& state) { log(state.status == SyncStatus::syncing ? "syncing" : "idle"); }, false);
     sync.requestSync();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isPulling; }, 5000));  // the pass waits on the cloud
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isPulling; }, 60'000));  // the pass waits on the cloud
     bool isDone = false;
     std::exception_ptr failure;
     auto restoring = [](std::shared_ptr<BackupController> backups, QString path, BackupSyncHoldTest* test, bool* done,
@@ -115,11 +115,10 @@ TEST_F(BackupSyncHoldTest, ARestoreWaitsForTheRunningPassAndHoldsNewOnesUntilThe
         }
         *done = true;
     }(controller, backup, this, &isDone, &failure);
-    QTest::qWait(50);
-    EXPECT_TRUE(sync.isHeld());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sync.isHeld(); }, 60'000));
     EXPECT_EQ(indexOf("restore"), -1) << joined();
     sync.requestSync();  // asked while the restore waits: must not run before the reconnect
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 60'000));
     if (failure) std::rethrow_exception(failure);
     settle();
 

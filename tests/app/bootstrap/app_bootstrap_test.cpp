@@ -248,9 +248,9 @@ TEST_F(AppStartTest, ADamagedLegacyFileFoundAfterTheOpenIsReportedAndKeepsItsSna
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
     // The start-up's full check reports the damaged file to telemetry.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(telemetryPath()).contains("\"file\":\"legacy\""); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(telemetryPath()).contains("\"file\":\"legacy\""); }, 60'000))
         << readFile(telemetryPath()).toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 60'000));
     EXPECT_EQ(readFile(snapshot), goodCopy);
 }
 

@@ -315,14 +315,13 @@ TEST_F(CutoverStartupTest, AStuckMaintenanceLockIsOfferedToTheOwnerAndLiftedFrom
     AppNotificationHost& notices = AppNotificationHost::instance();
     // A short notice of the start (the picture exchange's, with no LAN key from this cloud) may
     // stand before it for its few seconds.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.state().current && notices.state().current->action; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.state().current && notices.state().current->action; }, 60'000));
     EXPECT_EQ(notices.state().current->action->label, QStringLiteral("Bakım kilidini kaldır"));
     EXPECT_TRUE(notices.state().current->isPersistent);
 
     host_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
-    QTest::qWait(300);
-    EXPECT_TRUE(root_->frame()->notificationBanner()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root_->frame()->notificationBanner()->isVisible(); }, 60'000));
     EXPECT_EQ(root_->frame()->notificationBanner()->actionButton()->text(), QStringLiteral("Bakım kilidini kaldır"));
     root_->frame()->notificationBanner()->grab().save(QCoreApplication::applicationDirPath() +
                                                       QStringLiteral("/maintenance_notice_banner.png"));

@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         // A stopped write ends by itself at its next chunk; nothing may outlive the test.
-        EXPECT_TRUE(QTest::qWaitFor([] { return CatalogFileReader::runningWorkers() == 0; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return CatalogFileReader::runningWorkers() == 0; }, 60'000));
         EXPECT_FALSE(CatalogImportWriteHold::isHeld());
         KnownFolders::overrideRootForTesting({});
         ListContainerTest::TearDown();

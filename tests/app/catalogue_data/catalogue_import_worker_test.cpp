@@ -158,7 +158,7 @@ TEST_P(CatalogueImportWorkerTest, AnImportWhoseCallerIsGoneRollsBackOnItsWorker)
     } catch (const StateError& error) {
         EXPECT_EQ(error.errorCode(), AppErrorCode::cancelled);
     }
-    EXPECT_TRUE(QTest::qWaitFor([] { return CatalogFileReader::runningWorkers() == 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return CatalogFileReader::runningWorkers() == 0; }, 60'000));
     EXPECT_FALSE(CatalogImportWriteHold::isHeld());
     EXPECT_EQ(productCount(), 0);
 }

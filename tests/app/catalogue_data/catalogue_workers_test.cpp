@@ -23,7 +23,7 @@ class CatalogueWorkersTest : public TempDirTest {
 protected:
     void TearDown() override {
         // A stopped worker ends by itself at its next entry; nothing may outlive the test.
-        EXPECT_TRUE(QTest::qWaitFor([] { return CatalogFileReader::runningWorkers() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return CatalogFileReader::runningWorkers() == 0; }, 60'000));
     }
     CatalogProgress recorder() {
         return [this](double fraction, const QString& status) {
@@ -111,7 +111,7 @@ TEST_F(CatalogueWorkersTest, ACallerThatIsGoneGetsNoResultAndItsWorkerStops) {
     }
     EXPECT_TRUE(isDeleted);
     const size_t seen = reports_.size();
-    EXPECT_TRUE(QTest::qWaitFor([] { return CatalogFileReader::runningWorkers() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return CatalogFileReader::runningWorkers() == 0; }, 60'000));
     QTest::qWait(20);
     EXPECT_EQ(reports_.size(), seen);  // nothing more reached the caller
     EXPECT_FALSE(std::any_of(reports_.begin(), reports_.end(),

@@ -262,7 +262,7 @@ TEST_F(ProductPictureLanTest, anAnnouncementOverUdpMakesTheSenderAPeer) {
     auto b = computer(QStringLiteral("b"), lanOptions(QHostAddress::LocalHost, port, port, bDiscovery, aDiscovery));
     runTask(a->service->start(FakeCloud::kCompanyId));
     runTask(b->service->start(FakeCloud::kCompanyId));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !a->service->peers().isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !a->service->peers().isEmpty(); }, 60'000));
     ASSERT_EQ(a->service->peers().size(), 1);
     EXPECT_EQ(a->service->peers().front().toString(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(b->service->peers().isEmpty()) << "b's announcements carry its own port, a serves on another";

@@ -67,7 +67,7 @@ protected:
                           {id});
     }
     void settle(ProductImagePeerService& service) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return service.uploadsInFlight() == 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return service.uploadsInFlight() == 0; }, 60'000));
     }
 
     std::map<Device*, std::unique_ptr<Pictures>> pictures_;
@@ -178,9 +178,9 @@ TEST_F(ProductPictureSyncTest, missingPicturesComeFromTheFirstPeerThatDeliversTh
         started(c, lanOptions(QHostAddress(QStringLiteral("127.0.0.2")), port, port, freePort(), aDiscovery));
     ASSERT_TRUE(onA.isLanOn() && onB.isLanOn() && onC.isLanOn());
     onB.announce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onA.peers().size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onA.peers().size() == 1; }, 60'000));
     onC.announce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onA.peers().size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onA.peers().size() == 2; }, 60'000));
 
     const QByteArray onlyB("only b has it"), both("b's copy is damaged"), cloudOnly("only the cloud"), deleted("deleted");
     writeBytes(folderOf(b) + u'/' + pictureIdOf(onlyB), onlyB);
@@ -231,7 +231,7 @@ TEST_F(ProductPictureSyncTest, forgedAnnouncementsCannotStallAPass) {
         ASSERT_TRUE(sender.bind(address, 0));
         sender.writeDatagram(forged, QHostAddress::LocalHost, aDiscovery);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.peers().size() == 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.peers().size() == 4; }, 60'000));
 
     const QByteArray picture("the cloud's copy");
     cloud_.pictures().pictures()[pictureIdOf(picture)] = picture;

@@ -74,7 +74,7 @@ struct HttpAnswer {
     QByteArray body;
 };
 
-// One request with the event loop running until it ends (five seconds at most).
+// One request with the event loop running until it ends (a minute at most: only a hang lasts).
 inline HttpAnswer askOnce(QNetworkAccessManager& network, const QByteArray& verb, const QUrl& url,
                           const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
     QNetworkRequest request(url);
@@ -82,7 +82,7 @@ inline HttpAnswer askOnce(QNetworkAccessManager& network, const QByteArray& verb
     QNetworkReply* reply = network.sendCustomRequest(request, verb);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
     HttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                       reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};

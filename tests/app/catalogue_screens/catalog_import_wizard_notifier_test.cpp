@@ -231,7 +231,7 @@ TEST_P(CatalogImportWizardNotifierTest, ACloudPageWithoutAFileDownloadsAgainFrom
     run(wizard->startImport());
     EXPECT_EQ(cloudFlags_, std::vector<bool>{true});
     wizard->dispose();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(downloaded); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(downloaded); }, 60'000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogImportWizardNotifierTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

@@ -196,7 +196,7 @@ TEST_P(CatalogImportWizardPageTest, TheCloudRoadDownloadsAnalysesAndImportsTheRe
                                                                   QStringLiteral("12,50"), QStringLiteral("3"))})));
     ready.pace(64, std::chrono::milliseconds(2));
     std::unique_ptr<CatalogImportWizardPage> page = openPage(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->shownView() == View::download; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->shownView() == View::download; }, 60'000));
     QTest::keyClick(page.get(), Qt::Key_Escape);
     EXPECT_EQ(leaves_, 0);
     ASSERT_TRUE(waitForView(*page, View::preview));
@@ -207,7 +207,7 @@ TEST_P(CatalogImportWizardPageTest, TheCloudRoadDownloadsAnalysesAndImportsTheRe
     ASSERT_TRUE(waitForView(*page, View::results));
     EXPECT_TRUE(stored(QStringLiteral("01234567")).has_value());
     page.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(downloaded); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(downloaded); }, 60'000));
 }
 
 TEST_P(CatalogImportWizardPageTest, TheRouteOpensTheCloudRoadOnlyForSourceCloud) {

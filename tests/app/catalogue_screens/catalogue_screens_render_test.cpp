@@ -123,7 +123,7 @@ TEST_P(CatalogueScreensRenderTest, EveryStepBothErrorsAndTheDialogAtTheCounterSi
             shoot(QStringLiteral("2-analysis"));
             isHeld = false;
             analysis.release();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return page->shownView() == View::fileSelection || page->shownView() == View::preview; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->shownView() == View::fileSelection || page->shownView() == View::preview; }, 60'000));
             GuardedTaskRunner::start(&page->notifier(), page->notifier().startAnalysis(), QStringLiteral("[test]"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return page->shownView() == View::preview; }, 30000));
             CatalogImportOptions options2;
@@ -140,7 +140,7 @@ TEST_P(CatalogueScreensRenderTest, EveryStepBothErrorsAndTheDialogAtTheCounterSi
             shoot(QStringLiteral("4-import"));
             isHeld = false;
             import.release();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return page->shownView() == View::results; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->shownView() == View::results; }, 60'000));
             shoot(QStringLiteral("5-results"));
             QLabel* skipped = page->findChild<QLabel*>(QStringLiteral("wizardSkippedRows"));
             ASSERT_TRUE(skipped);
@@ -192,7 +192,7 @@ TEST_P(CatalogueScreensRenderTest, EveryStepBothErrorsAndTheDialogAtTheCounterSi
                     QApplication::processEvents();
                     EXPECT_TRUE(dialog->grab().save(picture(QStringLiteral("8-export-failed-") + tag)));
                     dialog->closeButton()->click();
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return held.isNull(); }, 2000));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return held.isNull(); }, 60'000));
                 }
             }
             store().execute(QStringLiteral("DELETE FROM products"));

@@ -99,14 +99,14 @@ TEST_P(ExportProgressDialogTest, AFailureShowsItsTextAndOnlyKapatOrEscCloses) {
     ASSERT_EQ(shared_.size(), 1u);
     EXPECT_TRUE(QFile::exists(shared_[0].first));
     QTest::keyClick(dialog.data(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 60'000));
 }
 
 TEST_P(ExportProgressDialogTest, KapatTakesEnterAfterAFailure) {
     const QPointer<ExportProgressDialog> dialog = open(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().phase() == Phase::failed; }, 30000));
     QTest::keyClick(dialog.data(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 60'000));
 }
 
 TEST_P(ExportProgressDialogTest, ResultsAfterTheDialogWasHiddenAreDropped) {

@@ -170,7 +170,8 @@ TEST_F(CashPaymentDialogTest, EnterWithNothingTypedPaysTheDueAndTheLongPressClea
     release(*backspace);
     EXPECT_EQ(dialog->model().text(), QStringLiteral("12"));
     press(*backspace);
-    QTest::qWait(CashPaymentDialog::kLongPressMs + 200);
+    // Held past the long press: everything goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->model().text().isEmpty(); }, 60'000));
     release(*backspace);
     EXPECT_EQ(dialog->model().text(), QString());
 

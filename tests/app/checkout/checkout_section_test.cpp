@@ -121,9 +121,9 @@ TEST_F(CheckoutSectionTest, TheReceiptToggleSavesOneFieldAndTheSplitEmptiesWithT
     const Settings before = *settings->state().value();
     ASSERT_FALSE(section->outputToggles()->isHidden());
     section->outputToggles()->receiptChip()->click();
-    for (int spin = 0; spin < 20 && settings->state().value()->printReceipt; ++spin) QTest::qWait(10);
     Settings expected = before;
     expected.printReceipt = !before.printReceipt;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings->state().value()->printReceipt == expected.printReceipt; }, 60'000));
     EXPECT_EQ(settings->state().value()->printReceipt, expected.printReceipt);
     EXPECT_EQ(settings->state().value()->printCopies, before.printCopies);
     EXPECT_EQ(settings->state().value()->businessName, before.businessName);
@@ -131,12 +131,12 @@ TEST_F(CheckoutSectionTest, TheReceiptToggleSavesOneFieldAndTheSplitEmptiesWithT
     // With the receipt on, the spinner's count is what the next receipt prints.
     if (!settings->state().value()->printReceipt) {
         section->outputToggles()->receiptChip()->click();
-        for (int spin = 0; spin < 20 && !settings->state().value()->printReceipt; ++spin) QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return settings->state().value()->printReceipt; }, 60'000));
     }
     section->setInputs(inputs());
     ASSERT_FALSE(section->outputToggles()->copiesBox()->isHidden());
     section->outputToggles()->copiesBox()->setValue(3);
-    for (int spin = 0; spin < 20 && settings->state().value()->printCopies != 3; ++spin) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings->state().value()->printCopies == 3; }, 60'000));
     EXPECT_EQ(settings->state().value()->printCopies, 3);
 
     section->karmaButton()->click();

@@ -135,10 +135,10 @@ protected:
     // Pays, waits for the receipt at the printer and returns the sale's id.
     QString payAndPrint() {
         const QStringList log = pay();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
             << (log + log_).join(u'\n').toStdString();
         log_.clear();
-        EXPECT_TRUE(printer_.waitForClosed(printed_, 5000));
+        EXPECT_TRUE(printer_.waitForClosed(printed_, 60'000));
         receipt_ = escPosText(printer_.received(printed_++));
         return engineDb().queryText(QStringLiteral("SELECT id FROM sales ORDER BY rowid DESC LIMIT 1")).value_or(QString());
     }
@@ -295,7 +295,7 @@ TEST_P(SaleKurusTableTest, EveryPlaceShowsTheSameKurusAndThePartsMakeTheTotal) {
         runTask(sales().queueSaleReceipt(
             *sale, saleReceiptLines(*sale, [&](const QString& productId) { return products->findById(productId); }),
             std::nullopt, *container().read(settingsProvider), std::nullopt, true));
-        ASSERT_TRUE(printer_.waitForClosed(printed_, 5000));
+        ASSERT_TRUE(printer_.waitForClosed(printed_, 60'000));
         const SaleKurus reprinted = printedSale(escPosText(printer_.received(printed_++)));
         EXPECT_EQ(reprinted.lines, want.lines) << "reprint";
         EXPECT_EQ(reprinted.total, want.total) << "reprint";

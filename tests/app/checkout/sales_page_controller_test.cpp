@@ -331,13 +331,13 @@ TEST_P(SalesPageControllerTest, TheSaleReceiptReachesTheRoutedPrinter) {
     ASSERT_TRUE(printer.listen());
     teaForCashThroughTheQueueTo(printer);
     QStringList log = pay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log_.contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log_.contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
     log += std::exchange(log_, {});
     EXPECT_EQ(lines(log), lines({QStringLiteral("flow processing"), QStringLiteral("flow completed"),
                                  QStringLiteral("banner Satış kaydedildi (₺87,40)"), QStringLiteral("flow idle"),
                                  QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")}));
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     const QByteArray printed = printer.allReceived();
     // The printer's character set has no Turkish letters: "Çay" prints as "Cay".
     EXPECT_TRUE(printed.contains("Cay                        1   87.40       87.40")) << printed.toStdString();
@@ -363,9 +363,9 @@ TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpens
     counter.printCopies = 3;
     ASSERT_TRUE(runTask(settings->updateSettings(counter)));
     QStringList log = pay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     EXPECT_EQ(countOf(QStringLiteral("SELECT copies FROM print_jobs")), 3);
     // Three copies of one receipt, and the drawer opens once, with the first.
     const QByteArray paid = printer.received(0);
@@ -383,17 +383,17 @@ TEST_P(SalesPageControllerTest, ThePaidSalePrintsTheCountersCopiesAndOnlyItOpens
     const std::optional<SaleEntity> sale = sales().findSaleById(saleId);
     ASSERT_TRUE(sale.has_value());
     runTask(sales().queueSaleReceipt(*sale, {}, std::nullopt, counter, std::nullopt, true));
-    ASSERT_TRUE(printer.waitForClosed(1, 5000));
+    ASSERT_TRUE(printer.waitForClosed(1, 60'000));
     const QByteArray reprint = printer.received(1);
     EXPECT_FALSE(reprint.contains(drawerPulse));
     EXPECT_EQ(reprint.count(QByteArray("\x1b@", 2)), 1);
     EXPECT_TRUE(escPosText(reprint).contains(QStringLiteral("Kas.: Ayse Kasa"))) << escPosText(reprint).toStdString();
     // The queue records the delivery after the printer has the bytes; it ends before the files go.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")) == 2; }, 5000));
+        [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")) == 2; }, 60'000));
     const std::shared_ptr<PrintingRuntime> runtime = container().read(printingRuntimeProvider);
     runtime->stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime->snapshot().isProcessing; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runtime->snapshot().isProcessing; }, 60'000));
 }
 
 // Settings the engine cannot read (a core record with its numbers as texts, as an earlier
@@ -450,9 +450,9 @@ TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
         false);
     QStringList log = pay();
     watch.cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     ASSERT_FALSE(cartOnDisk.isEmpty());
     const QString key = QString::fromUtf8(cartOnDisk).section(QStringLiteral("korvala_cart_idempotency_key"), 1).section('"', 2, 2);
     ASSERT_FALSE(key.isEmpty()) << cartOnDisk.toStdString();
@@ -471,7 +471,7 @@ TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
     ASSERT_EQ(flow().state().idempotencyKey, key);
     log_.clear();
     log = pay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log + log_).contains(QStringLiteral("banner Yazdırma işlemi sıraya eklendi.")); }, 60'000))
         << lines(log + log_).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("banner Satış kaydedildi (₺87,40)"))) << lines(log).toStdString();
     EXPECT_EQ(recordedSales(), 1);
@@ -484,7 +484,7 @@ TEST_P(SalesPageControllerTest, APaidCartBackAfterAKillPrintsItsReceiptOnce) {
     const std::optional<SaleEntity> sale = sales().findSaleById(saleId);
     ASSERT_TRUE(sale.has_value());
     runTask(sales().queueSaleReceipt(*sale, {}, std::nullopt, Settings{}, std::nullopt, true));
-    ASSERT_TRUE(printer.waitForClosed(1, 5000));
+    ASSERT_TRUE(printer.waitForClosed(1, 60'000));
     EXPECT_EQ(printer.connectionCount(), 2);
     EXPECT_EQ(countOf(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE kind = 'receipt'")), 2);
 }
@@ -516,7 +516,7 @@ TEST_P(SalesPageControllerTest, QueueSaleReceiptNeedsAQueueAndReadsTheCustomerFr
     EXPECT_EQ(jsonString(document, "payment"), QStringLiteral("Nakit"));
     EXPECT_EQ(jsonString(document, "date"), QStringLiteral("2025-03-10T23:30:00.000"));
     EXPECT_EQ(document["paymentBreakdown"], breakdown);
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
 }
 

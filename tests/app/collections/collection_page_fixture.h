@@ -33,7 +33,7 @@ protected:
         page_.reset();
         // The queue's sends finish before the files close under them.
         if (isPrinting_) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return unfinishedPrints() == 0; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return unfinishedPrints() == 0; }, 60'000));
         }
         CollectionsTest::TearDown();
     }
@@ -111,7 +111,7 @@ protected:
     }
     // Until the submission is over.
     void settle() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !page_ || !page_->isSubmitting(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page_ || !page_->isSubmitting(); }, 60'000));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

@@ -215,7 +215,7 @@ TEST_P(Page, ADirectLinkEndsOnTheCustomers) {
     ASSERT_TRUE(page);
     typeText(page->amountField()->edit(), QStringLiteral("100"));
     page->footer()->confirmButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&router] { return router->location() == QStringLiteral("/customers"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&router] { return router->location() == QStringLiteral("/customers"); }, 60'000));
     EXPECT_DOUBLE_EQ(balance(), 0.0);
     router->widget()->hide();
 }

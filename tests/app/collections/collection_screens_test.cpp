@@ -80,7 +80,7 @@ TEST_P(CollectionScreens, ThePageAndTheSheetInTheirStatesAndSizes) {
             picture(missing, QStringLiteral("page_not_found_") + tag);
 
             FastCollectionBottomSheet* sheet = FastCollectionBottomSheet::open(container(), &missing, {});
-            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible() && sheet->shownCustomers().size() == 3; }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible() && sheet->shownCustomers().size() == 3; }, 60'000));
             QPixmap shown = missing.grab();
             QPainter painter(&shown);
             painter.fillRect(shown.rect(), QColor(0, 0, 0, 90));

@@ -123,7 +123,7 @@ TEST_P(Submission, AReceiptQueueThatDoesNotAnswerLeavesTheCollectionStanding) {
     EXPECT_DOUBLE_EQ(balance(), -60.0);
     // The queue's late answer is dropped.
     release.start(0);
-    EXPECT_TRUE(QTest::qWaitFor([&release] { return !release.isActive(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&release] { return !release.isActive(); }, 60'000));
     QCoreApplication::processEvents();
 }
 

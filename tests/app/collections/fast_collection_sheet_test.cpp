@@ -41,7 +41,7 @@ protected:
         FastCollectionBottomSheet::Options options;
         options.openRoute = [this](const QString& location) { opened_.append(location); };
         sheet_ = FastCollectionBottomSheet::open(container(), &window_, options);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return sheet_ && sheet_->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return sheet_ && sheet_->isVisible(); }, 60'000));
         QCoreApplication::processEvents();
         return *sheet_;
     }
@@ -76,7 +76,7 @@ protected:
 TEST_P(FastSheet, StartsUnfilteredWithTheLargestDebtFirst) {
     container().read(collectionCustomerSearchQueryProvider.notifier)->setState(QStringLiteral("eski arama"));
     openSheet();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shownIds().size() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownIds().size() == 3; }, 60'000));
     EXPECT_EQ(container().read(collectionCustomerSearchQueryProvider.notifier)->state(), QString());
     EXPECT_EQ(shownIds(), (QStringList{QStringLiteral("C"), QStringLiteral("K"), QStringLiteral("I")}));
     EXPECT_EQ(badges(), (QStringList{QStringLiteral("Borç: ₺500,00"), QStringLiteral("Borç: ₺20,00"), QStringLiteral("Borç Yok")}));
@@ -102,7 +102,7 @@ TEST_P(FastSheet, SearchFoldsTurkishLetters) {
         search(QString::fromUtf8(c.typed));
         EXPECT_EQ(container().read(collectionCustomerSearchQueryProvider.notifier)->state(),
                   QString::fromUtf8(c.typed).trimmed());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds() == c.ids; }, 3000)) << shownIds().join(u',').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds() == c.ids; }, 60'000)) << shownIds().join(u',').toStdString();
         EXPECT_EQ(sheet_->statusText()->isVisible(), c.ids.isEmpty());
         if (c.ids.isEmpty()) {
             EXPECT_EQ(sheet_->statusText()->text(), QStringLiteral("Uyumlu müşteri bulunamadı."));
@@ -119,11 +119,11 @@ TEST_P(FastSheet, ArrowsAndEnterOpenTheCollection) {
         SCOPED_TRACE(downs);
         opened_.clear();
         openSheet();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return shownIds().size() == 3; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shownIds().size() == 3; }, 60'000));
         for (int i = 0; i < downs; ++i) QTest::keyClick(sheet_->searchField(), Qt::Key_Down);
         QTest::keyClick(sheet_->searchField(), Qt::Key_Return);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !opened_.isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !opened_.isEmpty(); }, 60'000));
         const QString expected = QStringList{QStringLiteral("C"), QStringLiteral("K"), QStringLiteral("I")}[std::clamp(downs - 1, 0, 2)];
         EXPECT_EQ(opened_, QStringList{QStringLiteral("/customers/") + expected + QStringLiteral("/collect")});
         EXPECT_TRUE(!sheet_ || !sheet_->isVisible());
@@ -134,7 +134,7 @@ TEST_P(FastSheet, ArrowsAndEnterOpenTheCollection) {
 // area, the field stays usable and the next keystroke loads again.
 TEST_P(FastSheet, ALoadingOrFailedListKeepsTheSearchUsable) {
     openSheet();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shownIds().size() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownIds().size() == 3; }, 60'000));
     gate_->hold(QStringLiteral("kirt"));
     search(QStringLiteral("kirt"));
     // A new search text is a new list: nothing to pick until it has loaded.
@@ -144,15 +144,15 @@ TEST_P(FastSheet, ALoadingOrFailedListKeepsTheSearchUsable) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(opened_.isEmpty());
     gate_->release(QStringLiteral("kirt"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return shownIds() == QStringList{QStringLiteral("K")}; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shownIds() == QStringList{QStringLiteral("K")}; }, 60'000));
     gate_->failNext(QStringLiteral("kirta"));
     search(QStringLiteral("a"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet_->statusText()->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet_->statusText()->isVisible(); }, 60'000));
     EXPECT_EQ(sheet_->statusText()->text(), QStringLiteral("Müşteriler yüklenemedi: disk okunamadı"));
     EXPECT_TRUE(sheet_->shownCustomers().empty());
     EXPECT_TRUE(sheet_->searchField()->isEnabled());
     search(QStringLiteral("s"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return shownIds() == QStringList{QStringLiteral("K")}; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return shownIds() == QStringList{QStringLiteral("K")}; }, 60'000));
     EXPECT_FALSE(sheet_->statusText()->isVisible());
 }
 

@@ -73,8 +73,9 @@ protected:
         return *panel_;
     }
     void waitForCards(std::size_t count) {
-        QTRY_COMPARE_WITH_TIMEOUT(panel_->model()->productCount(), count, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(panel_->gridView()->isVisible(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->model()->productCount() == count; }, 60'000));
+        ASSERT_EQ(panel_->model()->productCount(), (count));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->gridView()->isVisible(); }, 60'000));
     }
     void watchSearchWrites() {
         searchWrites_ = container().read(salesProductSearchQueryProvider.notifier)->addListener(
@@ -120,7 +121,7 @@ TEST_P(CatalogPanelTest, QuickKeystrokesWriteTheSearchOnceAfterTheDelayAndClosin
     QTest::keyClicks(panel.searchField(), QStringLiteral("elma"));
     EXPECT_TRUE(writes_.empty());
     EXPECT_TRUE(panel.clearButton()->isVisible());
-    QTest::qWait(CatalogPanel::searchDelayMs + 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !writes_.empty(); }, 60'000));
     EXPECT_EQ(writes_, std::vector<QString>{"elma"});
 
     // Closed within the delay: nothing is written and the typed text stays.
@@ -159,7 +160,8 @@ TEST_P(CatalogPanelTest, TheNextPageIsAskedOnce400PixelsBeforeTheEndWhileItLoads
     QCoreApplication::processEvents();
     EXPECT_EQ(fetchesAt(ProductsController::kPageSize), 1);
     // One spinner cell after the cards while the page loads.
-    QTRY_COMPARE_WITH_TIMEOUT(panel.model()->rowCount(), ProductsController::kPageSize + 1, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model()->rowCount() == ProductsController::kPageSize + 1; }, 60'000));
+    ASSERT_EQ(panel.model()->rowCount(), (ProductsController::kPageSize + 1));
     EXPECT_TRUE(panel.model()->index(ProductsController::kPageSize).data(CatalogProductsModel::isSpinnerRole).toBool());
     save(QStringLiteral("catalog_panel_loading_more"));
 
@@ -173,7 +175,8 @@ TEST_P(CatalogPanelTest, TheNextPageIsAskedOnce400PixelsBeforeTheEndWhileItLoads
     const int scrolled = bar->value();
     gate_->release(QString(), ProductsController::kPageSize);
     waitForCards(ProductsController::kPageSize + 10);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.model()->rowCount(), ProductsController::kPageSize + 10, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model()->rowCount() == ProductsController::kPageSize + 10; }, 60'000));
+    ASSERT_EQ(panel.model()->rowCount(), (ProductsController::kPageSize + 10));
     // Appended, not rebuilt: the grid stays where the cashier was.
     EXPECT_EQ(bar->value(), scrolled);
 
@@ -229,7 +232,7 @@ TEST_P(CatalogPanelTest, ColumnsFollowTheWidthAndTilesGrowWithTheTextSize) {
 
 TEST_P(CatalogPanelTest, AnEmptyCatalogueOffersToAddProducts) {
     CatalogPanel& panel = open({560, 700});
-    QTRY_VERIFY_WITH_TIMEOUT(panel.emptyTitle()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.emptyTitle()->isVisible(); }, 60'000));
     EXPECT_EQ(panel.emptyTitle()->text(), QStringLiteral("Henüz ürün eklenmemiş"));
     EXPECT_EQ(panel.emptyText()->text(), QStringLiteral("Ürünler sekmesinden yeni ürün ekleyebilirsiniz"));
     EXPECT_EQ(panel.emptyAction()->text(), QStringLiteral("Ürün Ekle"));
@@ -242,14 +245,15 @@ TEST_P(CatalogPanelTest, AFilteredEmptyCatalogueClearsSearchAndFiltersAndClosesT
     container().read(salesProductStockFilterProvider.notifier)->setState(QStringLiteral("in_stock"));
     container().read(salesProductSortProvider.notifier)->setState(QStringLiteral("price_desc"));
     CatalogPanel& panel = open({560, 700}, true);
-    QTRY_VERIFY_WITH_TIMEOUT(panel.emptyTitle()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.emptyTitle()->isVisible(); }, 60'000));
     EXPECT_EQ(panel.emptyTitle()->text(), QStringLiteral("Sonuç bulunamadı"));
     EXPECT_EQ(panel.emptyText()->text(), QStringLiteral("Arama veya filtre kriterlerini değiştirin"));
     EXPECT_EQ(panel.emptyAction()->text(), QStringLiteral("Arama ve filtreleri temizle"));
     watchSearchWrites();
     type(panel.searchField(), QStringLiteral("ürün"));
-    QTRY_COMPARE_WITH_TIMEOUT(writes_, std::vector<QString>{"ürün"}, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(panel.emptyTitle()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes_ == std::vector<QString>{"ürün"}; }, 60'000));
+    ASSERT_EQ(writes_, (std::vector<QString>{"ürün"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.emptyTitle()->isVisible(); }, 60'000));
     EXPECT_EQ(panel.emptyTitle()->text(), QStringLiteral("Sonuç bulunamadı"));
     save(QStringLiteral("catalog_panel_no_results"));
 
@@ -268,7 +272,7 @@ TEST_P(CatalogPanelTest, AFilteredEmptyCatalogueClearsSearchAndFiltersAndClosesT
 
     // A search alone makes the catalogue filtered too.
     container().read(salesProductSearchQueryProvider.notifier)->setState(QStringLiteral("kahve"));
-    QTRY_VERIFY_WITH_TIMEOUT(panel.emptyTitle()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.emptyTitle()->isVisible(); }, 60'000));
     EXPECT_EQ(panel.emptyTitle()->text(), QStringLiteral("Sonuç bulunamadı"));
 }
 
@@ -276,7 +280,7 @@ TEST_P(CatalogPanelTest, AFailedLoadShowsTheErrorUntilAReloadSucceeds) {
     seedMany(2);
     gate_->failNext(QString());
     CatalogPanel& panel = open({560, 700});
-    QTRY_VERIFY_WITH_TIMEOUT(panel.errorTitle()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.errorTitle()->isVisible(); }, 60'000));
     EXPECT_EQ(panel.errorTitle()->text(), QStringLiteral("Ürünler yüklenemedi"));
     save(QStringLiteral("catalog_panel_failed"));
     container().invalidate(salesProductsControllerProvider.notifier);

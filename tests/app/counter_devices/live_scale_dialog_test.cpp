@@ -40,7 +40,7 @@ protected:
             TcpScaleAdapter::Settings{QStringLiteral("127.0.0.1"), scale.port(), QStringLiteral("kg")},
             SystemClock::instance()));
         notifier->startConnect();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return notifier->state().connected; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return notifier->state().connected; }, 60'000));
         return notifier;
     }
     static std::shared_ptr<ScaleHardwareNotifier> unconfigured() {
@@ -127,15 +127,15 @@ TEST_F(LiveScaleDialogTest, AStableWeightIsAddedWithTheNewestReadingsGrams) {
     // CR LF: every reading is followed by an empty frame that redraws with the same reading.
     scale.send("ST,GS,+  1.249kg\r\nST,GS,+  1.250kg\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().rawFrame == QString() && notifier->state().reading &&
-                                             notifier->state().reading->grams == 1250; }));
-    QTest::qWait(20);
+                                             notifier->state().reading->grams == 1250; }, 60'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(dialog, "statusLabel") == QStringLiteral("Stabil ağırlık bekleniyor…"); }, 60'000));
     EXPECT_EQ(text(dialog, "statusLabel"), QStringLiteral("Stabil ağırlık bekleniyor…"));
     EXPECT_FALSE(isAddEnabled(dialog));
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
 
     scale.send("ST,GS,+  1.251kg\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(dialog, "statusLabel") == QStringLiteral("AĞIRLIK STABİL"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(dialog, "statusLabel") == QStringLiteral("AĞIRLIK STABİL"); }, 60'000));
     EXPECT_EQ(text(dialog, "weightLabel"), QStringLiteral("1,251 kg"));
     EXPECT_EQ(text(dialog, "priceLabel"), QStringLiteral("₺80,00/kg  •  Toplam ₺100,08"));
     snapshot(dialog, QStringLiteral("live_scale_stable"));
@@ -159,7 +159,7 @@ TEST_F(LiveScaleDialogTest, AScaleThatClosesFallsBackToManualAndTheNextOpeningCo
     LiveScaleDialog dialog(cheese(), notifier, SystemClock::instance());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().error.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().error.has_value(); }, 60'000));
     EXPECT_EQ(notifier->state().error->text(), QStringLiteral("SCALE_READ_FAILED: Terazi bağlantısı kapandı."));
     EXPECT_TRUE(part<QWidget>(dialog, "manualArea")->isVisible());
     EXPECT_FALSE(part<QWidget>(dialog, "toggleButton")->isVisible());
@@ -170,7 +170,7 @@ TEST_F(LiveScaleDialogTest, AScaleThatClosesFallsBackToManualAndTheNextOpeningCo
     scale.setClosesAfterScript(false);
     EXPECT_EQ(LiveScaleDialog::openScale(container), notifier);
     ASSERT_TRUE(scale.waitForConnections(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().reading && notifier->state().reading->grams == 310; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->state().reading && notifier->state().reading->grams == 310; }, 60'000));
     EXPECT_TRUE(notifier->state().connected);
     EXPECT_EQ(notifier->state().reading->sequence, 3);
 }

@@ -32,7 +32,7 @@ public:
     explicit StateLog(ScaleHardwareNotifier& notifier)
         : subscription_(notifier.addListener([this](const ScaleHardwareState& state) { states.append(describe(state)); })) {}
     bool waitFor(qsizetype count) {
-        return QTest::qWaitFor([&] { return states.size() >= count; }, 8000);
+        return QTest::qWaitFor([&] { return states.size() >= count; }, 60'000);
     }
     QStringList states;
 
@@ -144,7 +144,7 @@ TEST_F(ScaleProvidersTest, AConfigurationChangeRebuildsAdapterAndNotifier) {
 
     const auto first = container.read(scaleHardwareProvider.notifier);
     EXPECT_NE(dynamic_cast<UnconfiguredScaleAdapter*>(first->adapter().get()), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->state().error.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->state().error.has_value(); }, 60'000));
     EXPECT_EQ(first->state().error->code(), QStringLiteral("SCALE_NOT_CONFIGURED"));
 
     HardwareConfig config;
@@ -157,7 +157,7 @@ TEST_F(ScaleProvidersTest, AConfigurationChangeRebuildsAdapterAndNotifier) {
     auto* tcp = dynamic_cast<TcpScaleAdapter*>(second->adapter().get());
     ASSERT_NE(tcp, nullptr);
     EXPECT_EQ(tcp->deviceId(), QStringLiteral("tcp-scale-127.0.0.1:%1").arg(scale.port()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->state().reading.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->state().reading.has_value(); }, 60'000));
     EXPECT_EQ(container.read(scaleHardwareProvider.state)->reading->grams, 100);
 
     config.scaleConnection = QStringLiteral("serial");
@@ -170,7 +170,7 @@ TEST_F(ScaleProvidersTest, AConfigurationChangeRebuildsAdapterAndNotifier) {
     auto* serial = dynamic_cast<SerialScaleAdapter*>(third->adapter().get());
     ASSERT_NE(serial, nullptr);
     EXPECT_EQ(serial->deviceId(), QStringLiteral("serial-scale-/dev/ttyS77"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return third->state().error.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return third->state().error.has_value(); }, 60'000));
     EXPECT_FALSE(third->state().connected);
 }
 

@@ -28,10 +28,10 @@ public:
     }
 
     const QStringList& events() const { return events_; }
-    bool waitFor(qsizetype count, int timeoutMs = 5000) {
+    bool waitFor(qsizetype count, int timeoutMs = 60000) {
         return QTest::qWaitFor([&] { return events_.size() >= count; }, timeoutMs);
     }
-    bool waitForEvent(const QString& event, int timeoutMs = 5000) {
+    bool waitForEvent(const QString& event, int timeoutMs = 60000) {
         return QTest::qWaitFor([&] { return events_.contains(event); }, timeoutMs);
     }
 
@@ -43,7 +43,7 @@ private:
 
 // Runs connect to its end; the failure, if any. (QCoro::waitFor never returns from a task that
 // throws after it first suspended.)
-inline std::optional<HardwareFailure> connectAndWait(IScaleAdapter& adapter, int timeoutMs = 10000) {
+inline std::optional<HardwareFailure> connectAndWait(IScaleAdapter& adapter, int timeoutMs = 60000) {
     struct Outcome {
         bool isDone = false;
         std::optional<HardwareFailure> failure;

@@ -111,7 +111,7 @@ TEST(SerialScaleAdapterTest, AnUnknownPortFailsWithThePortLayersOwnError) {
         result->isDone = true;
     };
     QCoro::Task<> task = run(&adapter, outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->isDone; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->isDone; }, 60'000));
     EXPECT_EQ(outcome->error, QStringLiteral("no such port: ") + missing);
 }
 

@@ -34,7 +34,7 @@ protected:
     // Acts on the dialog once it is the modal window.
     static void whenOpen(std::function<void(LiveScaleDialog&)> act) {
         QTimer::singleShot(0, [act = std::move(act)] {
-            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<LiveScaleDialog*>(QApplication::activeModalWidget()); }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<LiveScaleDialog*>(QApplication::activeModalWidget()); }, 60'000));
             act(*qobject_cast<LiveScaleDialog*>(QApplication::activeModalWidget()));
         });
     }

@@ -319,7 +319,7 @@ TEST_F(CartPanelTest, TheTabPopsOnlyWhenTheCountGrows) {
     EXPECT_EQ(tab->count(), 120);
     EXPECT_TRUE(tab->isPopping());
     frame->show();
-    for (int wait = 0; wait < 150 && tab->isPopping(); ++wait) QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return !tab->isPopping(); }, 60'000);
     EXPECT_FALSE(tab->isPopping());
     EXPECT_DOUBLE_EQ(tab->scale(), 1.0);
     ASSERT_TRUE(frame->grab().save(screenPath(QStringLiteral("cart_tab_120"))));

@@ -39,6 +39,7 @@
 #include "providers/product_repository_providers.h"
 #include "providers/sales_page_providers.h"
 #include "providers/shell_providers.h"
+#include "support/posted_calls.h"
 
 namespace korvala::testing {
 namespace {
@@ -122,7 +123,7 @@ protected:
         QCoreApplication::processEvents();
     }
     void settleSale() {
-        for (int spin = 0; spin < 100 && flow().state().status != SalesFlowStatus::idle; ++spin) QTest::qWait(10);
+        (void)QTest::qWaitFor([&] { return flow().state().status == SalesFlowStatus::idle; }, 60'000);
     }
     std::string dump() const {
         QStringList lines(log_.begin(), log_.end());
@@ -254,10 +255,7 @@ TEST_F(SalesPageTest, TheCardQuestionWithoutATerminalRecordsOnlyOnYes) {
         tea();
         press(Qt::Key_F10);
         QMessageBox* box = nullptr;
-        for (int spin = 0; spin < 200 && !box; ++spin) {
-            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) QTest::qWait(10);
-        }
+        (void)QTest::qWaitFor([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr; }, 60'000);
         ASSERT_NE(box, nullptr) << dump();
         EXPECT_EQ(box->text(), QStringLiteral("Kart ödemesi harici POS cihazında onaylandı mı?"));
         QPushButton* button = nullptr;
@@ -266,8 +264,10 @@ TEST_F(SalesPageTest, TheCardQuestionWithoutATerminalRecordsOnlyOnYes) {
         }
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
-        for (int spin = 0; spin < 200 && saleCount() == before && sales > 0; ++spin) QTest::qWait(10);
-        QTest::qWait(50);
+        if (sales > 0) (void)QTest::qWaitFor([&] { return saleCount() != before; }, 60'000);
+        // A refused payment's sale would have been written by the time the flow is idle again.
+        (void)QTest::qWaitFor([&] { return flow().state().status == SalesFlowStatus::idle; }, 60'000);
+        ASSERT_TRUE(drainPostedCalls());
         EXPECT_EQ(saleCount() - before, sales) << dump();
         flow().clearCart();
         flowLog_ = {};

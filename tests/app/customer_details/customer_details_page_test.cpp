@@ -123,9 +123,9 @@ TEST_P(DetailsPage, ACustomersCardOpensThePageAndTheTabQueryChoosesTheTab) {
     settle();
     auto* list = qobject_cast<CustomersPage*>(router_->currentPage());
     ASSERT_TRUE(list);
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->cards()->rowCount() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->cards()->rowCount() == 1; }, 60'000));
     list->openCustomer(0);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return qobject_cast<CustomerDetailsPage*>(router_->currentPage()); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return qobject_cast<CustomerDetailsPage*>(router_->currentPage()); }, 60'000));
     auto* page = qobject_cast<CustomerDetailsPage*>(router_->currentPage());
     EXPECT_EQ(router_->location(), QStringLiteral("/customers/detail/C1"));
     EXPECT_EQ(page->view(), CustomerDetailsPage::View::loaded);
@@ -168,12 +168,12 @@ TEST_P(DetailsPage, ACollectionComesBackWithTheFiguresRefreshed) {
     CustomerDetailsPage* page = go();
     ASSERT_TRUE(page);
     page->collectButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers/C1/collect"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers/C1/collect"); }, 60'000));
     auto* collection = qobject_cast<CollectionPage*>(router_->currentPage());
     ASSERT_TRUE(collection);
     typeText(collection->amountField()->edit(), QStringLiteral("40"));
     collection->footer()->confirmButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers/detail/C1"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers/detail/C1"); }, 60'000));
     settle();
     ASSERT_EQ(router_->currentPage(), page);
     EXPECT_EQ(page->header()->chipText(), QStringLiteral("Borç: ₺60,00"));
@@ -205,7 +205,7 @@ TEST_P(DetailsPage, DebtInstalmentAndExportOpenTheirDialogs) {
     ASSERT_TRUE(row);
     ASSERT_TRUE(row->onCollect);
     row->onCollect();
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->installmentSection()->paymentDialog() != nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->installmentSection()->paymentDialog() != nullptr; }, 60'000));
     closeDialogs();
 
     page->exportAction()->click();
@@ -337,7 +337,7 @@ TEST_P(DetailsPage, ARefusedDeleteKeepsTheQuestionAndASettledCustomerIsDeleted) 
               QStringLiteral("\"Şule Çelik\" müşterisini sistemden silmek istediğinize emin misiniz?"));
     dialog->deleteButton()->click();
     settle();
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->deleteButton()->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->deleteButton()->isEnabled(); }, 60'000));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isDeleting());
     const QStringList refused = noticeTexts();
@@ -364,7 +364,7 @@ TEST_P(DetailsPage, ARefusedDeleteKeepsTheQuestionAndASettledCustomerIsDeleted) 
     ASSERT_TRUE(dialog);
     QPointer<CustomerDeleteDialog> held(dialog);
     dialog->deleteButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers"); }, 60'000));
     settle();
     EXPECT_TRUE(!held || !held->isVisible());
     EXPECT_FALSE(container().read(customerRepositoryProvider)->findById(QStringLiteral("C2")));
@@ -372,7 +372,7 @@ TEST_P(DetailsPage, ARefusedDeleteKeepsTheQuestionAndASettledCustomerIsDeleted) 
     ASSERT_TRUE(list);
     EXPECT_TRUE(QTest::qWaitFor([list] {
         return list->cards()->rowCount() == 1 && list->cards()->customerAt(0)->id == QString::fromLatin1(kCustomer);
-    }, 3000));
+    }, 60'000));
 }
 
 // Tab walks the actions, tabs, buttons and the ledger; Enter presses; the arrows switch tabs;
@@ -417,7 +417,7 @@ TEST_P(DetailsPage, TheKeyboardAloneReachesEverything) {
     QTest::keyClick(page->tabButton(1), Qt::Key_Left);
     EXPECT_EQ(page->activeTab(), 0);
     QTest::keyClick(page->tabButton(0), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers"); }, 60'000));
 }
 
 // The reminder slot: shown for a phone with something in it, never for blanks; it gets the
@@ -557,7 +557,7 @@ TEST_P(DetailsPage, AnUnknownIdSaysSoAndGoesBack) {
     EXPECT_EQ(page->stateMessage()->text(), QStringLiteral("Müşteri bulunamadı."));
     EXPECT_EQ(page->stateButton()->text(), QStringLiteral("Geri Dön"));
     page->stateButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return router_->location() == QStringLiteral("/customers"); }, 60'000));
 }
 
 // A record that cannot be read offers another try; a ledger or balance that cannot be read is

@@ -77,7 +77,7 @@ TEST_P(CustomerDialogs, AOneOffDebtByKeyboard) {
     ASSERT_EQ(focused(), dialog->noteField());
     QTest::keyClicks(focused(), QStringLiteral("devir"));
     press(focused(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 60'000));
     ASSERT_EQ(ledger(QStringLiteral("manual_debt")).size(), 1u);
     EXPECT_EQ(MoneyCents::fromLira(balance()), MoneyCents(-13));
     const auto notices = takeNotices();
@@ -99,7 +99,7 @@ TEST_P(CustomerDialogs, ARefusedAmountStaysAndEscCloses) {
     EXPECT_EQ(dialog->amountError()->text(), QStringLiteral("Sıfırdan büyük bir tutar girin"));
     EXPECT_EQ(focused(), dialog->amountField());
     press(focused(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 60'000));
     EXPECT_TRUE(ledger(QStringLiteral("manual_debt")).empty());
     EXPECT_TRUE(noticeTexts().isEmpty());
 }
@@ -150,7 +150,7 @@ TEST_P(CustomerDialogs, APlanByKeyboard) {
     EXPECT_EQ(dialog->form().firstDueDay(), QDate(2026, 4, 16));
     EXPECT_EQ(dialog->summaryLines()[2]->text(), QStringLiteral("İlk Ödeme: 16.04.2026 (Her ayın 16. günü)"));
     press(focused(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 60'000));
     ASSERT_EQ(plans().size(), 1u);
     const CustomerInstallmentPlanEntity plan = plans().front();
     EXPECT_EQ(plan.installmentCount, 4);
@@ -200,7 +200,7 @@ TEST_P(CustomerDialogs, AnInstalmentPaidByKeyboard) {
     ASSERT_EQ(focused(), dialog->noteField());
     QTest::keyClicks(focused(), QStringLiteral("elden"));
     press(focused(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard; }, 60'000));
     EXPECT_TRUE(planRows(plan.id).front().isPaid());
     const auto notices = takeNotices();
     ASSERT_EQ(notices.size(), 2);
@@ -211,7 +211,7 @@ TEST_P(CustomerDialogs, AnInstalmentPaidByKeyboard) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const InstallmentRowView* paid = section.rowView(first);
         return paid && !paid->hasCollect();
-    }));
+    }, 60'000));
     EXPECT_EQ(section.rowView(first)->row().status.word, QStringLiteral("Ödendi"));
     EXPECT_EQ(section.cards().front().badge, QStringLiteral("1/2 Taksit"));
 }
@@ -241,7 +241,7 @@ TEST_P(CustomerDialogs, CancellingAPlanNeedsTheRightThenTheConfirmation) {
     CustomerInstallmentSection section(container(), storedCustomer(), &page_);
     section.show();
     section.cancelButton(plan.id)->menu()->actions().front()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cancelConfirmation() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cancelConfirmation() != nullptr; }, 60'000));
     QPointer<QDialog> confirmation = section.cancelConfirmation();
     activate(confirmation);
     EXPECT_EQ(confirmation->findChild<QLabel*>(QStringLiteral("cancelPlanText"))->text(),
@@ -249,18 +249,18 @@ TEST_P(CustomerDialogs, CancellingAPlanNeedsTheRightThenTheConfirmation) {
                              "Onaylıyor musunuz?"));
     // Enter alone answers "Vazgeç".
     press(focused(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirmation; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirmation; }, 60'000));
     EXPECT_EQ(plans().size(), 1u);
 
     section.cancelButton(plan.id)->menu()->actions().front()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cancelConfirmation() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cancelConfirmation() != nullptr; }, 60'000));
     confirmation = section.cancelConfirmation();
     activate(confirmation);
     auto* yes = confirmation->findChild<QPushButton*>(QStringLiteral("cancelPlanYes"));
     ASSERT_TRUE(tabTo(yes));
     press(yes, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plans().empty(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cards().empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plans().empty(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.cards().empty(); }, 60'000));
     EXPECT_FALSE(section.isVisible());
     EXPECT_TRUE(noticeTexts().contains(installment_section::kCancelled));
 }

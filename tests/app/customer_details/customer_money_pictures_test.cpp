@@ -172,7 +172,7 @@ TEST_P(CustomerMoneyPictures, DialogsSectionAndSheet) {
             ASSERT_TRUE(sheet.sheet().isBusy());
             ASSERT_TRUE(saveSheet(page, sheet, name("export_sheet_busy", isDark, size)));
             exporter->gate.start(0);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.sheet().isBusy(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.sheet().isBusy(); }, 60'000));
         }
     }
 }

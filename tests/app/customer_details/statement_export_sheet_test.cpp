@@ -337,7 +337,7 @@ TEST_F(StatementSheetTest, TheCloudsAnswersUnderOneEventId) {
     EXPECT_EQ(queued.notice, StatementExportSheet::queuedText);
     EXPECT_EQ(cloud_.requestsTo("POST", kEvents).at(1).header("idempotency-key"), firstKey);
     // The flush started behind it tries once more and keeps the event.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return cloud_.requestsTo("POST", kEvents).size() >= 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return cloud_.requestsTo("POST", kEvents).size() >= 3; }, 60'000));
     EXPECT_EQ(queuedIds(), QStringList{QString::fromUtf8(firstKey).mid(QStringLiteral("wa-event-").size())});
 
     answerEvents(200, R"({"duplicate":true})");
@@ -395,14 +395,14 @@ TEST_F(ExportSheetWidget, TheSummaryByKeyboard) {
     openSheet();
     option(StatementExportSheet::Action::whatsAppSummary)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return sheet_->confirmation() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sheet_->confirmation() != nullptr; }, 60'000));
     QDialog* question = sheet_->confirmation();
     EXPECT_FALSE(option(StatementExportSheet::Action::pdf)->isEnabled());
     EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("summaryBalance"))->text(), QStringLiteral("Borç: TL1250.50"));
     ASSERT_NE(question->focusWidget(), nullptr);
     EXPECT_EQ(question->focusWidget()->objectName(), QStringLiteral("summaryYes"));
     QTest::keyClick(question->focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }, 60'000));
     EXPECT_EQ(cloud_.whatsappEvents().size(), 1);
     const auto notices = drainNotices();
     ASSERT_EQ(notices.size(), 1);
@@ -425,7 +425,7 @@ TEST_F(ExportSheetWidget, TheBusySheetHoldsUntilTheFileIsShared) {
     QTest::keyClick(sheet_, Qt::Key_Escape);
     EXPECT_TRUE(sheet_ && sheet_->isVisible());
     exporter_->gate.start(0);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }, 60'000));
     EXPECT_EQ(exporter_->shared.size(), 1);
     EXPECT_TRUE(drainNotices().isEmpty());
 }
@@ -440,7 +440,7 @@ TEST_F(ExportSheetWidget, NothingToTakeAndEscCloses) {
     EXPECT_EQ(option(StatementExportSheet::Action::pdf)->toolTip(), StatementExportSheet::unavailable);
     EXPECT_EQ(option(StatementExportSheet::Action::excel)->toolTip(), StatementExportSheet::unavailable);
     QTest::keyClick(sheet_, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheet_ || !sheet_->isVisible(); }, 60'000));
 }
 
 }  // namespace

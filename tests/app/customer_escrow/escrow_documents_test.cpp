@@ -90,8 +90,8 @@ TEST_P(EscrowDocumentsTest, EachHistoryLineReissuesItsDocumentsFromTheLine) {
         const qsizetype before = outputs_.receipts.allReceived().size();
         runTask(actions.printLine(line), 10000);
         ASSERT_EQ(log_.value(0), QStringLiteral("notice ") + c.notice);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outputs_.receipts.allReceived().size() > before; }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return unsettledPrintJobs(db()) == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputs_.receipts.allReceived().size() > before; }, 60'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unsettledPrintJobs(db()) == 0; }, 60'000));
         const QString job = escPosText(outputs_.receipts.allReceived().mid(before));
         EXPECT_TRUE(job.contains(c.printed)) << job.toStdString();
         // Every document is rebuilt from the line's own figures.
@@ -100,7 +100,7 @@ TEST_P(EscrowDocumentsTest, EachHistoryLineReissuesItsDocumentsFromTheLine) {
 
         const qsizetype sent = outputs_.cloud.whatsappEvents().size();
         runTask(actions.sendLineText(line), 10000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outputs_.cloud.whatsappEvents().size() > sent; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outputs_.cloud.whatsappEvents().size() > sent; }, 60'000));
         EXPECT_EQ(texts().last(), c.eventKey + QStringLiteral(" 0532 111 22 33"));
         EXPECT_TRUE(lastTextBody().contains(QStringLiteral("Karadeniz Fındık"))) << lastTextBody().toStdString();
 
@@ -113,7 +113,7 @@ TEST_P(EscrowDocumentsTest, EachHistoryLineReissuesItsDocumentsFromTheLine) {
     }
     // The return text names the cleaned reason; the stored rows stay as they were.
     runTask(actions.sendLineText(reissuedLine(escrow_history::MovementKind::giveBack)), 10000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastTextBody().contains(QStringLiteral("ıslak çuval")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastTextBody().contains(QStringLiteral("ıslak çuval")); }, 60'000));
     EXPECT_EQ(rows(QStringLiteral("customer_hazelnut_escrow")), storedJobs);
     EXPECT_EQ(rows(QStringLiteral("hazelnut_price_cuts")), 0);
 
@@ -154,7 +154,7 @@ TEST_P(EscrowDocumentsTest, ACardPrintsAndSendsAndAnEmptyWorkbookOpensNothing) {
     EXPECT_EQ(log_, (QStringList{QStringLiteral("notice ") + kDocGreen + QStringLiteral(" Emanet makbuzu yazıcıya gönderildi."),
                                  QStringLiteral("notice ") + kDocAmber + QStringLiteral(" Bu üretici için kesim kaydı bulunmuyor.")}));
     EXPECT_TRUE(outputs_.receipts.waitForBytes(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs_.cloud.whatsappEvents().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs_.cloud.whatsappEvents().empty(); }, 60'000));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("hazelnut_escrow_created 0532 111 22 33")});
 }
 

@@ -71,7 +71,7 @@ TEST_P(EscrowReturnStoredTest, AReturnIsStoredPrintedAndSentThenTheDialogCloses)
     EXPECT_EQ(returnRows(), 1);
     EXPECT_NEAR(remainingOf(QStringLiteral("e1")), 638.75, 1e-9);
     EXPECT_TRUE(outputs_.receipts.waitForBytes(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs_.cloud.whatsappEvents().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outputs_.cloud.whatsappEvents().empty(); }, 60'000));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("hazelnut_escrow_created 0532 111 22 33")});
     EXPECT_TRUE(lastTextBody().contains(QStringLiteral("çuval yırtık"))) << lastTextBody().toStdString();
     // The text carries the total over both escrows, read again after the return.

@@ -155,7 +155,7 @@ TEST_P(EscrowTabViewTest, CardsAndHistoryLinesOpenByKeyboard) {
     ASSERT_TRUE(detail->button(QStringLiteral("Tutanak Yazdır")));
     log_.clear();
     detail->button(QStringLiteral("Tutanak Yazdır"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log_.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log_.isEmpty(); }, 60'000));
     EXPECT_EQ(log_.first(), QStringLiteral("notice #11875d Emanet iade tutanağı yazıcıya gönderildi."));
     // The dialog stays for the next document.
     EXPECT_TRUE(detail->isVisible());
@@ -197,7 +197,7 @@ TEST_P(EscrowTabViewTest, TheReturnDialogIsBusyWhileItSendsAndStoresOnce) {
     });
     QTest::keyClick(dialog->kgField(), Qt::Key_Return);
     QTest::keyClick(dialog->kgField(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 60'000));
     ASSERT_FALSE(during.empty());
     EXPECT_FALSE(during.front().isConfirmEnabled);
     EXPECT_FALSE(during.front().isCancelEnabled);

@@ -38,7 +38,7 @@ protected:
         picked = file(name);
         ASSERT_TRUE(writeFile(*picked, bytes));
         page.pickButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.model().isLoading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.model().isLoading(); }, 60'000));
         QApplication::processEvents();
     }
 
@@ -131,7 +131,7 @@ TEST_P(ContactImportPageTest, TheImportAddsTheTickedClosesAndShowsTheCount) {
     log.clear();
     page->selectButton()->click();
     page->importButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return log.contains(QStringLiteral("back")); }, 5000)) << log.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return log.contains(QStringLiteral("back")); }, 60'000)) << log.join('\n').toStdString();
     EXPECT_EQ(log, (QStringList{"notice 1 kişi rehberden başarıyla içe aktarıldı. (1 kişi zaten kayıtlı olduğu için "
                                 "atlandı.)",
                                 "back"}));
@@ -184,7 +184,7 @@ TEST_P(ContactImportPageTest, EveryStateAtTheCounterSizes) {
                 QCoro::Task<> loading = page->loadFile(*picked);
                 ASSERT_TRUE(page->model().isLoading());
                 EXPECT_TRUE(root.grab().save(QDir(folder).filePath(QStringLiteral("contacts-loading-%1.png").arg(tag))));
-                ASSERT_TRUE(QTest::qWaitFor([&page] { return !page->model().isLoading(); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&page] { return !page->model().isLoading(); }, 60'000));
             }
             page->toggleRow(0);
             page->toggleRow(2);
@@ -193,7 +193,7 @@ TEST_P(ContactImportPageTest, EveryStateAtTheCounterSizes) {
                 QCoro::Task<> importing = page->importSelected();
                 ASSERT_TRUE(page->progressDialog());
                 EXPECT_TRUE(saveOverWindow(root, *page->progressDialog(), QStringLiteral("contacts-importing-") + tag));
-                ASSERT_TRUE(QTest::qWaitFor([&page] { return !page->model().isImporting(); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&page] { return !page->model().isImporting(); }, 60'000));
                 QApplication::processEvents();
             }
             page->searchField()->setText(QStringLiteral("bulunmayan"));

@@ -90,7 +90,7 @@ protected:
         return out;
     }
     static void waitFor(const QString& dialog) {
-        const bool found = QTest::qWaitFor([&dialog] { return openDialog(dialog) != nullptr; }, 2000);
+        const bool found = QTest::qWaitFor([&dialog] { return openDialog(dialog) != nullptr; }, 60'000);
         if (!found) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 std::cerr << "  top: " << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
@@ -161,7 +161,7 @@ TEST_F(DataTransferPageTest, TheHubOpensTheTransferAndDangerousModesAndTheBackup
         } else {
             router_->go(QString::fromLatin1(c.open));
         }
-        ASSERT_TRUE(QTest::qWaitFor([this, &c] { return router_->location() == QLatin1String(c.location); }, 2000))
+        ASSERT_TRUE(QTest::qWaitFor([this, &c] { return router_->location() == QLatin1String(c.location); }, 60'000))
             << router_->location().toStdString();
         auto* page = qobject_cast<QWidget*>(router_->currentPage());
         auto* data = dynamic_cast<DataTransferPage*>(page);
@@ -247,7 +247,7 @@ TEST_F(DataTransferPageTest, ADeviceResetThroughItsDialogsAsksThePasswordAndEnds
     ASSERT_TRUE(unsentText);
     EXPECT_EQ(unsentText->text(), QStringLiteral("Bu cihazda buluta gönderilmemiş 2 kayıt var; sıfırlarsanız kaybolacak."));
     pressConfirm(QStringLiteral("resetConfirmDialog"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return log.contains(QStringLiteral("go /onboarding")); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([this] { return log.contains(QStringLiteral("go /onboarding")); }, 60'000))
         << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.first(), QStringLiteral("waitUntilSynced"));
     EXPECT_EQ(log.mid(log.indexOf(QStringLiteral("audit database_reset u-owner"))).size(), 14)

@@ -43,7 +43,7 @@ bool pick(QComboBox* box, const QString& name) {
     EXPECT_TRUE(box && box->isVisible()) << "no drop-down for " << name.toStdString();
     if (!box || !box->isVisible()) return false;
     QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 15000)) << "the list never opened";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 60'000)) << "the list never opened";
     // A fresh list takes no release within a double click's time of opening; on a loaded machine
     // the popup can still be settling after that, and the click is lost: click the row again.
     bool isClosed = false;
@@ -85,7 +85,7 @@ BusinessInfoPage* openBusinessInfo(DayDriver& app) {
     EXPECT_NE(page, nullptr);
     if (!page) return nullptr;
     // The province list is read after the first frame.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->form().isCitiesLoaded() && page->cityBox()->isVisible(); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->form().isCitiesLoaded() && page->cityBox()->isVisible(); }, 60'000))
         << "the city list never came";
     return page;
 }
@@ -97,13 +97,13 @@ std::optional<QString> saveBusinessInfo(DayDriver& app, const DayBusinessChange&
     typeOver(page->field("businessName"), change.businessName);
     typeOver(page->addressField(), change.address);
     if (!pick(page->cityBox(), change.city)) return std::nullopt;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->districtBox()->isVisible(); }, 15000)) << "no district list for the city";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->districtBox()->isVisible(); }, 60'000)) << "no district list for the city";
     if (!pick(page->districtBox(), change.district)) return std::nullopt;
     EXPECT_TRUE(page->guard()->isDirty());
     app.shot(QStringLiteral("91_business_info_changed"));
     const QPointer<BusinessInfoPage> open(page);
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 20000);
+    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000);
     EXPECT_TRUE(isClosed) << "the page stayed open: " << (open ? open->errorOf("businessName").toStdString() : std::string());
     if (!isClosed || !app.waitForLocation(QStringLiteral("/settings"))) return std::nullopt;
     // The page's own notice, among those the save may have queued before it.
@@ -121,7 +121,7 @@ std::optional<QString> saveBusinessInfo(DayDriver& app, const DayBusinessChange&
 bool closeUnchanged(DayDriver& app, BusinessInfoPage* page) {
     const QPointer<BusinessInfoPage> open(page);
     QTest::mouseClick(page->frame()->backButton(), Qt::LeftButton);
-    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 20000);
+    const bool isClosed = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000);
     EXPECT_TRUE(isClosed) << "the close mark left the page open";
     if (open) {
         EXPECT_EQ(open->guard()->question(), nullptr) << "an unchanged page asked before leaving";
@@ -163,7 +163,7 @@ bool changePassword(DayDriver& app, const QString& current, const QString& fresh
     if (!isOut) return false;
     EXPECT_TRUE(QTest::qWaitFor([] {
         return isNoticeShownOrWaiting(QStringLiteral("Şifreniz güncellendi. Güvenliğiniz için yeni şifrenizle tekrar giriş yapın."));
-    }, 20000)) << "no farewell notice";
+    }, 60'000)) << "no farewell notice";
     app.shot(QStringLiteral("94_signed_out_after_password"));
     return true;
 }
@@ -175,7 +175,7 @@ bool switchUser(DayDriver& app) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         question = page->openDialog();
         return question && question->isVisible();
-    }, 15000)) << "no question before the switch";
+    }, 60'000)) << "no question before the switch";
     if (!question) return false;
     app.shotWithDialog(QStringLiteral("95_switch_user"));
     auto* footer = question->findChild<PosDialogFooter*>();
@@ -204,7 +204,7 @@ std::optional<ShownLogoutHistory> logoutHistory(DayDriver& app) {
     if (!close) return std::nullopt;
     const QPointer<LogoutHistoryDialog> open(dialog);
     QTest::mouseClick(close, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 15000)) << "\"Kapat\" left the dialog open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000)) << "\"Kapat\" left the dialog open";
     return shown;
 }
 

@@ -85,7 +85,7 @@ bool closingSetOpeningCash(DayDriver& app, EndOfDayPage& page, const QString& am
     // The stored opening comes back with the day's report read again.
     const bool isShown = QTest::qWaitFor([&] {
         return cash->openingButton()->text() != before && !cash->model().isSaving() && cash->openingButton()->isEnabled();
-    }, 10000);
+    }, 60'000);
     EXPECT_TRUE(isShown) << "the opening cash stayed " << before.toStdString();
     return isShown;
 }
@@ -108,7 +108,7 @@ bool closingAddExpense(DayDriver& app, EndOfDayPage& page, const QString& catego
     app.shotWithDialog(QStringLiteral("71_expense"));
     const QPointer<AddExpenseDialog> alive(dialog);
     QTest::mouseClick(dialog->footer()->confirmButton(), Qt::LeftButton);
-    const bool isStored = QTest::qWaitFor([&] { return alive.isNull() && closingExpenseCount(*cash) == before + 1; }, 10000);
+    const bool isStored = QTest::qWaitFor([&] { return alive.isNull() && closingExpenseCount(*cash) == before + 1; }, 60'000);
     EXPECT_TRUE(isStored) << "the expense dialog stayed open or the day lists no new expense";
     return isStored;
 }
@@ -124,14 +124,14 @@ bool closingSaveCount(DayDriver& app, EndOfDayPage& page, const QString& counted
     QTest::mouseClick(cash->saveButton(), Qt::LeftButton);
     const bool isStored = QTest::qWaitFor([&] {
         return cash->saveButton()->text() != CashCountModel::saveLabel && cash->countedField()->isReadOnly();
-    }, 10000);
+    }, 60'000);
     EXPECT_TRUE(isStored) << cash->saveButton()->text().toStdString() << " " << cash->statusLabel()->text().toStdString();
     return isStored;
 }
 
 bool closingPrintZReport(DayDriver& app, EndOfDayPage& page) {
     QTest::mouseClick(page.printButton(), Qt::LeftButton);
-    const bool isQueued = QTest::qWaitFor([&] { return !page.isPrinting() && page.printButton()->isEnabled(); }, 10000);
+    const bool isQueued = QTest::qWaitFor([&] { return !page.isPrinting() && page.printButton()->isEnabled(); }, 60'000);
     EXPECT_TRUE(isQueued) << "the printout is still being prepared";
     app.shot(QStringLiteral("73_z_report_queued"));
     return isQueued;
@@ -145,7 +145,7 @@ bool closingSendWhatsApp(DayDriver& app, EndOfDayPage& page, QString& text) {
     app.shotWithDialog(QStringLiteral("74_whatsapp"));
     const QPointer<EndOfDayWhatsAppDialog> alive(dialog);
     QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
-    const bool isSent = QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }, 15000);
+    const bool isSent = QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }, 60'000);
     EXPECT_TRUE(isSent) << "the WhatsApp dialog stayed open";
     return isSent;
 }
@@ -181,7 +181,7 @@ bool closingExport(DayDriver& app, ReportsPage& page, const QString& label) {
     QTest::mouseClick(menu, Qt::LeftButton);
     EXPECT_TRUE(isClicked) << "the export menu never opened";
     if (!isClicked) return false;
-    const bool isDone = QTest::qWaitFor([&] { return !page.isExporting(); }, 15000);
+    const bool isDone = QTest::qWaitFor([&] { return !page.isExporting(); }, 60'000);
     EXPECT_TRUE(isDone) << "the export never ended";
     return isDone;
 }
@@ -191,7 +191,7 @@ bool closingShowTab(ReportsPage& page, int index, const QString& expected) {
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
     const bool isShown = QTest::qWaitFor([&] {
         return page.currentTab() == index && closingShownTexts(page.tabView()->currentWidget()).contains(expected);
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isShown) << "tab " << index << " shows no " << expected.toStdString() << ": "
                          << closingShownTexts(page.tabView()->currentWidget()).join(u'|').toStdString();
     return isShown;

@@ -116,17 +116,17 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     ASSERT_NE(app.openCounter(), nullptr);
     app.scan(kTeaBarcode);
     app.scan(kTeaBarcode);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kTeaBarcode + QStringLiteral("=2"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kTeaBarcode + QStringLiteral("=2"); }, 60'000));
     const std::size_t before = app.sales().size();
     const std::optional<DayDriver::CashShown> shown = app.payCashShowingChange(QStringLiteral("200"));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->changeCents, 2520);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before + 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before + 1; }, 60'000));
     ASSERT_TRUE(app.awaitIdleCounter());
 
     app.scan(kHazelnutBarcode);
     ASSERT_TRUE(app.takeStableWeight([this] { scale_->send(kScaleReading); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kHazelnutBarcode + QStringLiteral("=750"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kHazelnutBarcode + QStringLiteral("=750"); }, 60'000));
     const std::optional<SaleEntity> cardSale = app.payExactly(RoadDriver::PayWith::card);
     ASSERT_TRUE(cardSale);
     EXPECT_EQ(qRound64(cardSale->totalAmount * 100), kClosing.cardSaleCents);
@@ -136,7 +136,7 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     QPushButton* onAccount = app.payButton(QStringLiteral("VADELİ"));
     ASSERT_NE(onAccount, nullptr);
     QTest::mouseClick(onAccount, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before + 3; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before + 3; }, 60'000));
     ASSERT_TRUE(app.awaitIdleCounter());
     std::int64_t soldCents = 0;
     for (const SaleEntity& sale : app.sales()) soldCents += qRound64(sale.totalAmount * 100);
@@ -144,7 +144,7 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     ASSERT_TRUE(app.collect(kCustomerName, QStringLiteral("50"), true));
     ASSERT_TRUE(app.backToTab());
     const int countReceipts = 4;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).size() >= countReceipts; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).size() >= countReceipts; }, 60'000));
 
     // Step 7: the day's cash page, from the header's "Kasa & Raporlar".
     EndOfDayPage* endOfDay = app.openEndOfDay();
@@ -157,12 +157,12 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     ASSERT_TRUE(closingSetOpeningCash(app, *endOfDay, QStringLiteral("100")));
     EXPECT_TRUE(cash->openingButton()->text().startsWith(closingMoney(kClosing.openingCents))) << cash->openingButton()->text().toStdString();
     ASSERT_TRUE(closingAddExpense(app, *endOfDay, QStringLiteral("Yemek & Çay"), QStringLiteral("35,50"), QStringLiteral("Çay ocağı")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cash->expectedLabel()->text() == closingMoney(kClosing.expectedCents); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cash->expectedLabel()->text() == closingMoney(kClosing.expectedCents); }, 60'000))
         << cash->expectedLabel()->text().toStdString();
     ASSERT_TRUE(closingSaveCount(app, *endOfDay, QStringLiteral("285,00")));
     EXPECT_EQ(cash->bannerText()->text(), QStringLiteral("Kasa açığı var"));
     EXPECT_EQ(cash->bannerAmount()->text(), QStringLiteral("-") + closingMoney(kClosing.shortageCents));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return endOfDay->pill()->text().contains(QStringLiteral("Sayım Kaydedildi")); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endOfDay->pill()->text().contains(QStringLiteral("Sayım Kaydedildi")); }, 60'000))
         << endOfDay->pill()->text().toStdString();
     app.shot(QStringLiteral("72_cash_counted"));
 
@@ -180,7 +180,7 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
         printed = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt"));
         return printed.size() > countReceipts;
-    }, 20000)) << printed.size() << " receipts printed";
+    }, 60'000)) << printed.size() << " receipts printed";
     QFile zFile(printed.last());
     ASSERT_TRUE(zFile.open(QIODevice::ReadOnly));
     const QString z = QString::fromUtf8(zFile.readAll());
@@ -203,7 +203,7 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
             if (jsonString(event, "event_key") == QLatin1String("end_of_day_summary")) reported = event;
         }
         return !reported.is_null();
-    }, 15000)) << "no end-of-day report reached the cloud";
+    }, 60'000)) << "no end-of-day report reached the cloud";
     EXPECT_EQ(jsonString(reported, "fallback_body"), message);
     EXPECT_EQ(QString(jsonString(reported, "recipient")).remove(u' '), QString(kShop.phone).remove(u' '));
     // Money with a point and no grouping, the count's shortage named; the expense is dated with
@@ -332,7 +332,7 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     // "X Raporu" of the month at the receipt printer.
     const qsizetype printedBefore = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).size();
     QTest::mouseClick(reports->salesTab()->printButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).size() > printedBefore; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).size() > printedBefore; }, 60'000))
         << "no X report printed";
     QFile xFile(jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt")).last());
     ASSERT_TRUE(xFile.open(QIODevice::ReadOnly));
@@ -376,7 +376,7 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
     // The page's own way back, pushed over the counter as it was.
     ASSERT_TRUE(reports->backButton()->isVisible());
     QTest::mouseClick(reports->backButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.container().read(routerProvider)->canPop(); }, 5000)) << app.location().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.container().read(routerProvider)->canPop(); }, 60'000)) << app.location().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DayClosingTest, ::testing::Values(Engine::legacy, Engine::core), engineName);

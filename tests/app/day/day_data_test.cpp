@@ -119,17 +119,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] {
             dialog = qobject_cast<QFileDialog*>(shownDialog(QStringLiteral("contactFileDialog")));
             return dialog != nullptr;
-        }, 10000)) << "no open dialog";
+        }, 60'000)) << "no open dialog";
         if (!dialog) return false;
         dialog->selectFile(path);
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
         EXPECT_NE(open, nullptr) << "the open dialog has no open button";
         if (!open) return false;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 10000)) << "the file was not taken";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 60'000)) << "the file was not taken";
         QTest::mouseClick(open, Qt::LeftButton);
         const QPointer<QFileDialog> held(dialog);
-        return QTest::qWaitFor([&] { return held.isNull() || !held->isVisible(); }, 10000);
+        return QTest::qWaitFor([&] { return held.isNull() || !held->isVisible(); }, 60'000);
     }
 
     // The stand-in makes every registrant an admin, and only an owner or a system administrator
@@ -190,7 +190,7 @@ TEST_P(DayDataTest, APhoneBookComesInThenTheCatalogueIsClearedAndTheDeviceReset)
     // The search narrows the book, Ctrl+A ticks what it shows, the button imports them.
     QTest::mouseClick(contacts->searchField(), Qt::LeftButton);
     typeText(contacts->searchField(), kBookSearch);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts->list()->model()->rowCount() == kFound; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts->list()->model()->rowCount() == kFound; }, 60'000))
         << contacts->list()->model()->rowCount();
     contacts->list()->setFocus();
     QTest::keyClick(contacts->list(), Qt::Key_A, Qt::ControlModifier);
@@ -241,7 +241,7 @@ TEST_P(DayDataTest, APhoneBookComesInThenTheCatalogueIsClearedAndTheDeviceReset)
         return change.entityType == QStringLiteral("system_reset") && change.entityId == QStringLiteral("catalog");
     })) << "the cloud was never told";
     EXPECT_EQ(app.location(), QStringLiteral("/settings/data?mode=dangerous"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dangerous->progressDialog(); }, 20000)) << "the progress stayed open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dangerous->progressDialog(); }, 60'000)) << "the progress stayed open";
 
     // This device reset, after the owner's password: the first-run screen, nobody signed in.
     DatabaseManager& manager = *app.container().read(databaseManagerProvider);

@@ -104,7 +104,7 @@ bool DayDriver::signOut() {
     if (!waitForLocation(QStringLiteral("/settings"))) return false;
     QWidget* hub = currentPage();
     SettingsCategoryRow* row = nullptr;
-    EXPECT_TRUE(waitFor([&] { return (row = hub->findChild<SettingsCategoryRow*>(QStringLiteral("settingsLogoutRow"))); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return (row = hub->findChild<SettingsCategoryRow*>(QStringLiteral("settingsLogoutRow"))); }, 60'000));
     if (!row) return false;
     shot(QStringLiteral("17_settings"));
     row->setFocus();
@@ -112,7 +112,7 @@ bool DayDriver::signOut() {
     QDialog* question = nullptr;
     EXPECT_TRUE(waitFor([&] {
         return (question = window()->findChild<QDialog*>(QStringLiteral("logoutQuestion"))) && question->isVisible();
-    }, 5000));
+    }, 60'000));
     if (!question) return false;
     QTest::mouseClick(question->findChild<PosDialogFooter*>()->confirmButton(), Qt::LeftButton);
     return waitForLocation(QStringLiteral("/login"), 20000);
@@ -165,7 +165,7 @@ bool DayDriver::addProductThroughForm(const DayProduct& product, const QString& 
         EXPECT_TRUE(waitFor([&] {
             QPushButton* added = sections->categoryPills()->pill(category);
             return added && added->isChecked();
-        }, 5000)) << "the new category is not the product's";
+        }, 60'000)) << "the new category is not the product's";
     }
     QTest::mouseClick(sections->extrasHeader(), Qt::LeftButton);
     typeInto(sections->field(ProductFormField::barcode)->edit(), product.barcode);
@@ -228,7 +228,10 @@ bool DayDriver::backToTab() {
             page->setFocus();
             QTest::keyClick(page, Qt::Key_Escape);
         }
-        QTest::qWait(50);
+        // The press has left the page, however slow the machine (a press that leads nowhere
+        // is tried again).
+        const QPointer<QWidget> pressed(page);
+        (void)QTest::qWaitFor([&] { return router->currentPage() != pressed.data() || !router->canPop(); }, 10'000);
     }
     EXPECT_FALSE(router->canPop()) << "still at " << location().toStdString();
     return !router->canPop();
@@ -246,7 +249,7 @@ QWidget* DayDriver::openCustomer(const QString& name) {
     auto* list = customers->findChild<QListView*>(QStringLiteral("customersList"));
     EXPECT_NE(list, nullptr);
     if (!list) return nullptr;
-    EXPECT_TRUE(waitFor([&] { return list->model() && list->model()->rowCount() > 0; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return list->model() && list->model()->rowCount() > 0; }, 60'000));
     if (!clickRow(list, name)) return nullptr;
     const bool isOpen = waitFor([&] { return location().startsWith(QStringLiteral("/customers/detail/")); }, 10000);
     EXPECT_TRUE(isOpen) << "at " << location().toStdString();
@@ -256,7 +259,7 @@ QWidget* DayDriver::openCustomer(const QString& name) {
     EXPECT_TRUE(waitFor([&] {
         auto* collect = page->findChild<QPushButton*>(QStringLiteral("collectButton"));
         return collect && collect->isVisible();
-    }, 10000));
+    }, 60'000));
     return page;
 }
 

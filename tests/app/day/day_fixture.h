@@ -103,7 +103,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] {
             printed = jobFiles(QStringLiteral("printer-jobs"), QStringLiteral(".txt"));
             return printed.size() >= count;
-        }, 20000)) << printed.size() << " receipts printed";
+        }, 60'000)) << printed.size() << " receipts printed";
         QStringList texts;
         for (const QString& path : printed) {
             QFile file(path);

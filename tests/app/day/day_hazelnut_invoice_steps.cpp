@@ -64,7 +64,7 @@ void retype(QLineEdit* edit, const QString& text, bool isEntered) {
 WizardStepKind stepOf(HazelnutWizardView* wizard) { return wizard->state().state().currentStepKind(); }
 
 bool reachStep(HazelnutWizardView* wizard, WizardStepKind kind) {
-    const bool isThere = QTest::qWaitFor([&] { return stepOf(wizard) == kind && wizard->stepBody(); }, 10000);
+    const bool isThere = QTest::qWaitFor([&] { return stepOf(wizard) == kind && wizard->stepBody(); }, 60'000);
     EXPECT_TRUE(isThere) << "the wizard is at " << toText(stepOf(wizard)).toStdString() << ", not at "
                          << toText(kind).toStdString();
     return isThere;
@@ -76,7 +76,7 @@ template <class Step>
 Step* stepBodyAt(HazelnutWizardView* wizard, WizardStepKind kind) {
     if (!reachStep(wizard, kind)) return nullptr;
     Step* step = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (step = dynamic_cast<Step*>(wizard->stepBody())); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (step = dynamic_cast<Step*>(wizard->stepBody())); }, 60'000))
         << "the body at " << toText(kind).toStdString() << " is of another kind";
     return step;
 }
@@ -86,7 +86,7 @@ bool takeCard(const std::vector<HazelnutChoiceCard*>& cards, const QString& titl
     for (HazelnutChoiceCard* card : cards) {
         if (card->text() != title) continue;
         pressOn(card, Qt::Key_Space);
-        return QTest::qWaitFor([&] { return card && card->isSelected(); }, 5000);
+        return QTest::qWaitFor([&] { return card && card->isSelected(); }, 60'000);
     }
     QStringList titles;
     for (HazelnutChoiceCard* card : cards) titles << card->text();
@@ -147,11 +147,11 @@ CustomerEscrowTabView* openProducerHazelnuts(DayDriver& app, const QString& name
         if (shown->isVisible()) return shown;
     }
     QPushButton* segment = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (segment = page->findChild<QPushButton*>(QStringLiteral("escrowTabButton"))); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (segment = page->findChild<QPushButton*>(QStringLiteral("escrowTabButton"))); }, 60'000));
     if (!segment) return nullptr;
     pressOn(segment, Qt::Key_Space);
     CustomerEscrowTabView* tab = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (tab = page->findChild<CustomerEscrowTabView*>()) && tab->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (tab = page->findChild<CustomerEscrowTabView*>()) && tab->isVisible(); }, 60'000));
     return tab;
 }
 
@@ -173,7 +173,7 @@ HazelnutWizardView* awaitHazelnutWizard() {
             if (view && view->isVisible() && view->stepBody()) wizard = view;
         }
         return wizard != nullptr;
-    }, 10000);
+    }, 60'000);
     EXPECT_TRUE(isOpen) << "the wizard did not open";
     return wizard;
 }
@@ -198,13 +198,13 @@ bool cutHazelnutPrice(DayDriver& app, const QString& producer, const QString& kg
     CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
     if (!tab) return false;
     EscrowCardList* cards = tab->openCards();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->model() && cards->model()->rowCount() > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->model() && cards->model()->rowCount() > 0; }, 60'000));
     if (!cards->model() || cards->model()->rowCount() == 0) return false;
     cards->setFocus();
     cards->setCurrentIndex(cards->model()->index(0, 0));
     QTest::keyClick(cards, Qt::Key_Return);
     QMenu* menu = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = cards->shownMenu()); }, 5000)) << "the card's menu did not open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = cards->shownMenu()); }, 60'000)) << "the card's menu did not open";
     if (!menu) return false;
     QAction* cut = nullptr;
     for (QAction* action : menu->actions()) {
@@ -290,9 +290,9 @@ GibMustahsilDialog* buyHazelnutsDirectly(DayDriver& app, const QString& producer
     auto* confirm = stepBodyAt<HazelnutConfirmStep>(wizard, WizardStepKind::confirm);
     if (!confirm) return nullptr;
     // The step shows its chips once it has rendered the state.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return confirm->gibChip()->isVisible(); }, 5000)) << "the last check offers no producer receipt";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirm->gibChip()->isVisible(); }, 60'000)) << "the last check offers no producer receipt";
     pressOn(confirm->gibChip(), Qt::Key_Space);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->state().state().openEProducerReceiptDialog; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->state().state().openEProducerReceiptDialog; }, 60'000));
     app.shotWithDialog(QStringLiteral("5E_direct_purchase_confirm"));
     pressOn(wizard->chrome()->rightButton(), Qt::Key_Space);
     // Stored, printed and then the receipt's dialog over the wizard.
@@ -302,13 +302,13 @@ GibMustahsilDialog* buyHazelnutsDirectly(DayDriver& app, const QString& producer
 bool leaveProducerReceiptAsDraft(DayDriver& app, GibMustahsilDialog* receipt) {
     const GibMustahsilNotifier& notifier = receipt->notifier();
     QTest::mouseClick(receipt->draftButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.state().step == GibMustahsilStep::sms && !notifier.state().isBusy; }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.state().step == GibMustahsilStep::sms && !notifier.state().isBusy; }, 60'000))
         << receipt->errorBox()->text().toStdString();
     if (notifier.state().step != GibMustahsilStep::sms) return false;
     app.shotWithDialog(QStringLiteral("5H_producer_receipt_draft"));
     QPointer<GibMustahsilDialog> watched(receipt);
     QTest::mouseClick(receipt->leaveButton(), Qt::LeftButton);
-    const bool isClosed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000);
+    const bool isClosed = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 60'000);
     EXPECT_TRUE(isClosed) << "\"Taslakta Bırak\" left the dialog open";
     return isClosed;
 }
@@ -321,7 +321,7 @@ bool signDraftsInOneBatch(DayDriver& app, GibInvoicesPage* page, const QString& 
     QPointer<GibBatchSmsDialog> watched(batch);
     // Enter asks for the code first, then signs with it.
     QTest::keyClick(batch, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watched && batch->codeField()->isVisible() && batch->signButton()->isEnabled(); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched && batch->codeField()->isVisible() && batch->signButton()->isEnabled(); }, 60'000))
         << (watched ? batch->errorLine()->text().toStdString() : std::string("the dialog closed"));
     if (!watched || !batch->codeField()->isVisible()) return false;
     app.shotWithDialog(QStringLiteral("69_batch_sms"));
@@ -337,7 +337,7 @@ bool cancelInvoiceOnPage(DayDriver& app, GibInvoicesPage* page, int row) {
     list->setCurrentIndex(list->model()->index(row, 0));
     QTest::keyClick(list, Qt::Key_Return);
     QMenu* menu = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = page->findChild<QMenu*>(QStringLiteral("gibCardMenu"))) && menu->isVisible(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (menu = page->findChild<QMenu*>(QStringLiteral("gibCardMenu"))) && menu->isVisible(); }, 60'000))
         << "the card's actions did not open";
     if (!menu) return false;
     QAction* cancel = nullptr;
@@ -349,11 +349,11 @@ bool cancelInvoiceOnPage(DayDriver& app, GibInvoicesPage* page, int row) {
     menu->setActiveAction(cancel);
     QTest::keyClick(menu, Qt::Key_Return);
     QDialog* question = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (question = page->cancelDialog()) && question->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (question = page->cancelDialog()) && question->isVisible(); }, 60'000));
     if (!question) return false;
     app.shotWithDialog(QStringLiteral("6A_cancel_question"));
     QTest::keyClick(question->focusWidget() ? question->focusWidget() : question, Qt::Key_Return);
-    const bool isAsked = QTest::qWaitFor([&] { return !page->cancelDialog(); }, 5000);
+    const bool isAsked = QTest::qWaitFor([&] { return !page->cancelDialog(); }, 60'000);
     EXPECT_TRUE(isAsked) << "Enter left the question open";
     return isAsked;
 }
@@ -380,7 +380,7 @@ CreateGibInvoiceDialog* openInvoiceFromCounterBanner(DayDriver& app) {
 bool fillPortalSettingsFromPrompt(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& user,
                                   const QString& password, int vatRate) {
     QMessageBox* prompt = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (prompt = invoice->settingsPrompt()) && prompt->isVisible(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (prompt = invoice->settingsPrompt()) && prompt->isVisible(); }, 60'000))
         << "no missing-settings prompt";
     if (!prompt) return false;
     app.shotWithDialog(QStringLiteral("62_settings_missing"));
@@ -403,19 +403,19 @@ bool savePortalSettings(DayDriver& app, const QString& user, const QString& pass
     app.shotWithDialog(QStringLiteral("63_portal_settings"));
     QPointer<GibSettingsDialog> watched(settings);
     QTest::mouseClick(settings->footer()->confirmButton(), Qt::LeftButton);
-    const bool isSaved = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000);
+    const bool isSaved = QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 60'000);
     EXPECT_TRUE(isSaved) << "the settings dialog stayed open";
     return isSaved;
 }
 
 bool signInvoiceWithSms(DayDriver& app, CreateGibInvoiceDialog* invoice, const QString& code) {
     const CreateGibInvoiceNotifier& notifier = invoice->notifier();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::smsCode && !notifier.state().isBusy; }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::smsCode && !notifier.state().isBusy; }, 60'000))
         << "no SMS step: " << invoice->errorBox()->text().toStdString();
     if (notifier.state().step != CreateGibInvoiceStep::smsCode) return false;
     app.shotWithDialog(QStringLiteral("64_sms_code"));
     retype(invoice->codeField(), code, true);
-    const bool isSigned = QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::signed_ && !notifier.state().isBusy; }, 20000);
+    const bool isSigned = QTest::qWaitFor([&] { return notifier.state().step == CreateGibInvoiceStep::signed_ && !notifier.state().isBusy; }, 60'000);
     EXPECT_TRUE(isSigned) << "not signed: " << invoice->errorBox()->text().toStdString();
     return isSigned;
 }
@@ -429,7 +429,7 @@ SaleInvoiceCard* openSaleInvoiceCard(DayDriver& app, const QString& saleId) {
     EXPECT_NE(history, nullptr);
     if (!history) return nullptr;
     QListView* list = history->listView();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 10000)) << "the history lists no sale";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 60'000)) << "the history lists no sale";
     int row = -1;
     for (int i = 0; i < list->model()->rowCount(); ++i) {
         if (const SaleEntity* sale = history->model()->saleAt(i); sale && sale->id == saleId) row = i;
@@ -440,7 +440,7 @@ SaleInvoiceCard* openSaleInvoiceCard(DayDriver& app, const QString& saleId) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     if (!app.waitForLocation(QStringLiteral("/sales/detail/") + saleId)) return nullptr;
     SaleInvoiceCard* card = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (card = app.currentPage()->findChild<SaleInvoiceCard*>()) && card->isVisible(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (card = app.currentPage()->findChild<SaleInvoiceCard*>()) && card->isVisible(); }, 60'000))
         << "the sale's page shows no invoice card";
     return card;
 }
@@ -468,7 +468,7 @@ bool completeProducerForReceipts(DayDriver& app, const QString& producer, const 
     typeText(place, address);
     app.shot(QStringLiteral("59_producer_tax_number"));
     QTest::mouseClick(save, Qt::LeftButton);
-    const bool isSaved = QTest::qWaitFor([&] { return app.location().startsWith(QStringLiteral("/customers/detail/")); }, 10000);
+    const bool isSaved = QTest::qWaitFor([&] { return app.location().startsWith(QStringLiteral("/customers/detail/")); }, 60'000);
     EXPECT_TRUE(isSaved) << "the form stayed open at " << app.location().toStdString();
     return isSaved;
 }
@@ -479,7 +479,7 @@ QDialog* pressProducerReceipt(DayDriver& app, const QString& producer, const QSt
     if (!detail) {
         CustomerEscrowTabView* tab = openProducerHazelnuts(app, producer);
         if (!tab) return nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tab->history()->model() && tab->history()->model()->rowCount() > 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tab->history()->model() && tab->history()->model()->rowCount() > 0; }, 60'000));
         if (!DayDriver::clickRow(tab->history(), lineText)) {
             ADD_FAILURE() << "no history line " << lineText.toStdString();
             return nullptr;
@@ -498,7 +498,7 @@ QDialog* pressProducerReceipt(DayDriver& app, const QString& producer, const QSt
     EXPECT_TRUE(QTest::qWaitFor([&] {
         opened = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         return opened && opened != detail;
-    }, 10000)) << "the button opened nothing";
+    }, 60'000)) << "the button opened nothing";
     return opened != detail ? opened : nullptr;
 }
 
@@ -506,15 +506,15 @@ bool signProducerReceipt(DayDriver& app, GibMustahsilDialog* receipt, const QStr
     const GibMustahsilNotifier& notifier = receipt->notifier();
     const auto isAt = [&](GibMustahsilStep step) { return notifier.state().step == step && !notifier.state().isBusy; };
     QTest::mouseClick(receipt->draftButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isAt(GibMustahsilStep::sms); }, 20000)) << receipt->errorBox()->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isAt(GibMustahsilStep::sms); }, 60'000)) << receipt->errorBox()->text().toStdString();
     if (!isAt(GibMustahsilStep::sms)) return false;
     // The code is asked for first, then typed.
     QTest::mouseClick(receipt->smsButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.state().isBusy && receipt->codeField()->isVisible(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifier.state().isBusy && receipt->codeField()->isVisible(); }, 60'000));
     app.shotWithDialog(QStringLiteral("5A_producer_receipt_sms"));
     retype(receipt->codeField(), code, false);
     QTest::mouseClick(receipt->smsButton(), Qt::LeftButton);
-    const bool isSigned = QTest::qWaitFor([&] { return isAt(GibMustahsilStep::signed_); }, 20000);
+    const bool isSigned = QTest::qWaitFor([&] { return isAt(GibMustahsilStep::signed_); }, 60'000);
     EXPECT_TRUE(isSigned) << receipt->errorBox()->text().toStdString();
     return isSigned;
 }

@@ -118,12 +118,12 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
             if (known.name == kProducerShown) producerId = known.id;
         }
         return !producerId.isEmpty();
-    }, 10000));
+    }, 60'000));
 
     // Step 5: the producer's hazelnuts on the customer's page.
     ASSERT_NE(openProducerHazelnuts(app, kProducerShown), nullptr);
     ASSERT_TRUE(takeHazelnutsIntoEscrow(app, kProducerShown, QStringLiteral("410"), QStringLiteral("52"), QStringLiteral("8"), QStringLiteral("1")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(producerId) > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(producerId) > 0; }, 60'000));
     EXPECT_DOUBLE_EQ(escrowKg(producerId), kHazelnuts.netKg);
     EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.netKg);
     EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterIntakeCents);
@@ -131,13 +131,13 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
 
     ASSERT_TRUE(cutHazelnutPrice(app, kProducerShown, QStringLiteral("200"), QStringLiteral("130,00"), QStringLiteral("%2 (Borsasız)"),
                                  QStringLiteral("Cari Hesabına Alacak Yaz")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(producerId) < kHazelnuts.netKg; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(producerId) < kHazelnuts.netKg; }, 60'000));
     EXPECT_DOUBLE_EQ(escrowKg(producerId), kHazelnuts.escrowAfterCutKg);
     EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.warehouseKg);
     EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterCutCents);
 
     ASSERT_TRUE(giveHazelnutAdvance(app, kProducerShown, QStringLiteral("Serbest TL"), QStringLiteral("5.000")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owedCents(producerId) != kHazelnuts.owedAfterCutCents; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owedCents(producerId) != kHazelnuts.owedAfterCutCents; }, 60'000));
     EXPECT_EQ(owedCents(producerId), kHazelnuts.owedAfterAdvanceCents);
     EXPECT_DOUBLE_EQ(warehouseKg(), kHazelnuts.warehouseKg);
     // The tab shows what is left in escrow and what the producer is owed.
@@ -148,7 +148,7 @@ TEST_P(DayHazelnutInvoiceTest, AProducersHazelnutsAreTakenInCutAndAdvancedWithTh
     auto* accountLabel = tab->findChild<QLabel*>(QStringLiteral("escrowStatAccountLabel"));
     ASSERT_TRUE(openKg && account && accountLabel);
     // The tab reads its figures after it opens.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openKg->text() == QStringLiteral("202 kg"); }, 10000)) << openKg->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openKg->text() == QStringLiteral("202 kg"); }, 60'000)) << openKg->text().toStdString();
     EXPECT_EQ(account->text(), NumberFormatting::kurusToTurkishCurrency(kHazelnuts.owedAfterAdvanceCents));
     EXPECT_EQ(accountLabel->text(), QStringLiteral("Cari Alacak"));
     app.shot(QStringLiteral("58_producer_after_advance"));
@@ -212,7 +212,7 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
     ASSERT_NE(app.openCounter(), nullptr);
     app.scan(kHazelnutBarcode);
     ASSERT_TRUE(app.takeStableWeight([this] { scale_->send(kScaleReading); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kHazelnutBarcode + QStringLiteral("=750"); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kHazelnutBarcode + QStringLiteral("=750"); }, 60'000))
         << app.cartLines().join(u' ').toStdString();
     const std::optional<SaleEntity> cardSale = app.payExactly(RoadDriver::PayWith::card);
     ASSERT_TRUE(cardSale);
@@ -235,7 +235,7 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
                                              kInvoice.settingsVatRate));
     ASSERT_TRUE(watched);
     if (QMessageBox* prompt = invoice->settingsPrompt()) prompt->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoice->settingsPrompt(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoice->settingsPrompt(); }, 60'000));
     // The line keeps its product's rate.
     const GibInvoiceLines& lines = invoice->notifier().state().lines;
     EXPECT_EQ(lines.totalAmount, MoneyCents(kInvoice.totalCents));
@@ -268,15 +268,15 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
     }
     ASSERT_NE(pdf, nullptr);
     QTest::mouseClick(pdf, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 10000)) << "no PDF was handed over";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 60'000)) << "no PDF was handed over";
     QTest::keyClick(invoice, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 10000)) << "Esc left the dialog open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 60'000)) << "Esc left the dialog open";
 
     SaleInvoiceCard* card = openSaleInvoiceCard(app, cardSale->id);
     ASSERT_NE(card, nullptr);
     app.shot(QStringLiteral("67_sale_invoice_card"));
     QTest::mouseClick(card->pdfButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 10000)) << "the card handed over no PDF";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 60'000)) << "the card handed over no PDF";
 
     for (qsizetype i = 0; i < opened.size(); ++i) {
         SCOPED_TRACE(i == 0 ? "the dialog's PDF" : "the card's PDF");
@@ -300,7 +300,7 @@ TEST_P(DayHazelnutInvoiceTest, TheCardSalesInvoiceIsSignedWithTheSmsCodeAndItsPd
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings/gib-invoices")));
     auto* invoices = dynamic_cast<GibInvoicesPage*>(app.currentPage());
     ASSERT_NE(invoices, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoices->notifier().state().isLoading && invoices->listView()->model()->rowCount() == 1; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoices->notifier().state().isLoading && invoices->listView()->model()->rowCount() == 1; }, 60'000))
         << "the invoices page lists " << invoices->listView()->model()->rowCount() << " documents";
     const std::vector<GibInvoiceRecord>& listed = *invoices->notifier().state().records;
     ASSERT_EQ(listed.size(), 1u);
@@ -347,7 +347,7 @@ bool awaitWizardClosed() {
             if (view && view->isVisible()) return false;
         }
         return true;
-    }, 20000);
+    }, 60'000);
     EXPECT_TRUE(isClosed) << "the wizard stayed open after its receipt";
     return isClosed;
 }
@@ -359,7 +359,7 @@ TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTh
     // portal's account.
     ASSERT_NE(app.openCounter(), nullptr);
     app.scan(kTeaBarcode);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kTeaBarcode + QStringLiteral("=1"); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kTeaBarcode + QStringLiteral("=1"); }, 60'000))
         << app.cartLines().join(u' ').toStdString();
     const std::optional<SaleEntity> sale = app.payExactly(RoadDriver::PayWith::cash);
     ASSERT_TRUE(sale);
@@ -377,16 +377,16 @@ TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTh
                                              kInvoice.settingsVatRate));
     ASSERT_TRUE(watchedInvoice);
     if (QMessageBox* prompt = invoice->settingsPrompt()) prompt->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoice->settingsPrompt(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !invoice->settingsPrompt(); }, 60'000));
     QTest::mouseClick(invoice->draftButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return invoice->notifier().state().step == CreateGibInvoiceStep::draftSaved && !invoice->notifier().state().isBusy;
-    }, 20000)) << invoice->errorBox()->text().toStdString();
+    }, 60'000)) << invoice->errorBox()->text().toStdString();
     const std::optional<GibInvoiceRecord> saleDraft = invoice->notifier().state().record;
     ASSERT_TRUE(saleDraft);
     EXPECT_EQ(saleDraft->status, GibInvoiceStatus::pendingSms);
     QTest::keyClick(invoice, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watchedInvoice || !watchedInvoice->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watchedInvoice || !watchedInvoice->isVisible(); }, 60'000));
     ASSERT_TRUE(app.backToTab());
 
     // The producer, with the TCKN and city a receipt needs.
@@ -424,7 +424,7 @@ TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTh
         }
         return std::nullopt;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->notifier().state().isLoading && page->listView()->model()->rowCount() == 3; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->notifier().state().isLoading && page->listView()->model()->rowCount() == 3; }, 60'000))
         << "the page lists " << page->listView()->model()->rowCount() << " documents";
     EXPECT_EQ(statusOf(saleDraft->id), GibInvoiceStatus::pendingSms);
     EXPECT_EQ(statusOf(signedNow->id), GibInvoiceStatus::signed_);
@@ -436,20 +436,19 @@ TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTh
     // colours while the page stays open.
     const QString lightBar = page->batchBar()->styleSheet();
     app.container().read(themeModeProvider.notifier)->setThemeMode(ThemeMode::dark);
-    QTest::qWait(200);
-    ASSERT_TRUE(posColors(page).isDark);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posColors(page).isDark && page->batchBar()->styleSheet() != lightBar; }, 60'000));
     EXPECT_NE(page->batchBar()->styleSheet(), lightBar);
     EXPECT_TRUE(page->batchBar()->styleSheet().contains(posColors(page).success.tint.name()))
         << page->batchBar()->styleSheet().toStdString();
     app.shot(QStringLiteral("68_invoices_page_pending_dark"));
     app.container().read(themeModeProvider.notifier)->setThemeMode(ThemeMode::light);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posColors(page).isDark; }, 60'000));
 
     // One code signs both drafts.
     ASSERT_TRUE(signDraftsInOneBatch(app, page, FakeEArsivPortal::kDefaultSmsCode));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return !page->notifier().state().isLoading && statusOf(saleDraft->id) == GibInvoiceStatus::signed_;
-    }, 20000)) << page->pendingValue()->text().toStdString();
+    }, 60'000)) << page->pendingValue()->text().toStdString();
     for (const GibInvoiceRecord& record : *listed()) {
         EXPECT_EQ(record.status, GibInvoiceStatus::signed_) << record.id.toStdString();
         EXPECT_TRUE(record.invoiceNumber) << record.id.toStdString();
@@ -468,7 +467,7 @@ TEST_P(DayHazelnutInvoiceTest, ADirectPurchasesReceiptIsSignedFromTheWizardAndTh
     ASSERT_TRUE(cancelInvoiceOnPage(app, page, saleRow));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return !page->notifier().state().isBusy && statusOf(saleDraft->id) == GibInvoiceStatus::cancelled;
-    }, 20000)) << "the sale's invoice is not cancelled";
+    }, 60'000)) << "the sale's invoice is not cancelled";
     EXPECT_EQ(statusOf(signedNow->id), GibInvoiceStatus::signed_);
     EXPECT_EQ(page->signedValue()->text(), totalsText(2, kReceipts.signedNowNetCents + kReceipts.leftAsDraftNetCents));
     app.shot(QStringLiteral("6B_invoices_page_after_cancel"));

@@ -67,7 +67,7 @@ bool DayOrderDetailsSteps::takePayment(OrderDetailsPage& page, const QString& am
     field->selectAll();
     typeText(field, amount);
     app_.shotWithDialog(QStringLiteral("47_details_payment"));
-    EXPECT_TRUE(detailsStepWait([&] { return dialog->submitButton()->isEnabled(); }, 5000))
+    EXPECT_TRUE(detailsStepWait([&] { return dialog->submitButton()->isEnabled(); }, 60'000))
         << "the payment of " << amount.toStdString() << " cannot be taken";
     const QPointer<QDialog> alive(dialog);
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);

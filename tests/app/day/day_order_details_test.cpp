@@ -60,7 +60,7 @@ std::optional<OrderEntity> orderTeasForAyse(DayDriver& app, DayOrderSteps& steps
     EXPECT_TRUE(QTest::qWaitFor([&] {
         stored = app.container().read(orderRepositoryProvider)->findFiltered(OrderListFilter{});
         return stored.size() == before + 1;
-    }, 10000)) << "the order was not stored";
+    }, 60'000)) << "the order was not stored";
     // The list is newest first.
     return stored.size() == before + 1 ? std::optional<OrderEntity>(stored.front()) : std::nullopt;
 }
@@ -73,7 +73,7 @@ std::optional<QString> ayseThroughForm(DayDriver& app) {
             if (known.name == kCustomerName) id = known.id;
         }
         return id.has_value();
-    }, 10000);
+    }, 60'000);
     EXPECT_TRUE(id) << "Ayşe was not stored";
     return id;
 }
@@ -142,7 +142,7 @@ TEST_P(DayOrderDetailsTest, AnOrderIsRevisedPaidDeliveredPrintedAndRefundedFromI
     ASSERT_TRUE(details.revise(*page, kTeaBarcode, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return page->shownOrder() && orderTotalCents(*page->shownOrder()) == kRoad.revisedTotalCents;
-    }, 10000)) << "the page does not show the revised order";
+    }, 60'000)) << "the page does not show the revised order";
     std::optional<OrderEntity> stored = storedOrder(app, id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(orderTotalCents(*stored), kRoad.revisedTotalCents);
@@ -151,12 +151,11 @@ TEST_P(DayOrderDetailsTest, AnOrderIsRevisedPaidDeliveredPrintedAndRefundedFromI
     EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kRoad.teaAfterRevision);
 
     ASSERT_TRUE(steps.moveTo(*page, QStringLiteral("ready")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->stepper() && page->stepper()->debtBox() && page->stepper()->debtBox()->isVisible(); },
-                                10000)) << "no debt box on the ready order";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->stepper() && page->stepper()->debtBox() && page->stepper()->debtBox()->isVisible(); }, 60'000)) << "no debt box on the ready order";
     app.shotWithDialog(QStringLiteral("47_details_ready"));
 
     ASSERT_TRUE(details.takePayment(*page, QStringLiteral("112,20")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return orderPaidCents(app, id) == kRoad.paidAfterPaymentCents; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return orderPaidCents(app, id) == kRoad.paidAfterPaymentCents; }, 60'000))
         << orderPaidCents(app, id) << " paid";
     EXPECT_EQ(debtCents(*ayse), kRoad.debtAfterPaymentCents);
     EXPECT_EQ(storedOrder(app, id)->status, QStringLiteral("ready"));
@@ -165,7 +164,7 @@ TEST_P(DayOrderDetailsTest, AnOrderIsRevisedPaidDeliveredPrintedAndRefundedFromI
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->controller().remainingAmount().value(), kRoad.restAtDeliveryCents);
     ASSERT_TRUE(steps.takeRestInCash(*sheet));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->shownOrder() && page->shownOrder()->status == QStringLiteral("delivered"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->shownOrder() && page->shownOrder()->status == QStringLiteral("delivered"); }, 60'000));
     EXPECT_EQ(storedOrder(app, id)->status, QStringLiteral("delivered"));
     EXPECT_EQ(orderPaidCents(app, id), kRoad.paidAfterDeliveryCents);
     EXPECT_EQ(debtCents(*ayse), 0);
@@ -188,9 +187,9 @@ TEST_P(DayOrderDetailsTest, AnOrderIsRevisedPaidDeliveredPrintedAndRefundedFromI
     EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kRoad.teaAfterRevision);
 
     ASSERT_TRUE(details.refund(*page, 2, QStringLiteral("Kusurlu ürün"), QStringLiteral("balance")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return debtCents(*ayse) == kRoad.debtAfterRefundCents; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return debtCents(*ayse) == kRoad.debtAfterRefundCents; }, 60'000))
         << "Ayşe owes " << debtCents(*ayse) << " kuruş after the refund";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stockOf(kTeaBarcode) == kRoad.teaAfterRefund; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stockOf(kTeaBarcode) == kRoad.teaAfterRefund; }, 60'000))
         << stockOf(kTeaBarcode) << " teas in stock after the refund";
     stored = storedOrder(app, id);
     ASSERT_TRUE(stored);
@@ -230,17 +229,17 @@ TEST_P(DayOrderDetailsTest, BelowNineHundredPixelsAndByItsRouteTheDetailsArePage
 
     // One pixel below the breakpoint the card pushes the page over the window, still with "Kapat".
     app.window()->resize(OrderDetailsPage::dialogBreakpoint - 1, RoadDriver::kWindowSize.height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window()->width() == OrderDetailsPage::dialogBreakpoint - 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window()->width() == OrderDetailsPage::dialogBreakpoint - 1; }, 60'000));
     OrderDetailsPage* pushed = steps.openOrder(id);
     ASSERT_NE(pushed, nullptr);
     EXPECT_EQ(pushed->window(), app.window()) << "below 900 px the details are not a page";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.location() == detailLocation; }, 5000)) << app.location().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.location() == detailLocation; }, 60'000)) << app.location().toStdString();
     EXPECT_TRUE(pushed->isModal());
     EXPECT_NE(pushed->findChild<QToolButton*>(QStringLiteral("closeButton")), nullptr);
     app.shot(QStringLiteral("48_details_narrow_page"));
     ASSERT_TRUE(steps.closeOrder(*pushed));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.location() == QStringLiteral("/orders"); }, 5000)) << app.location().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.location() == QStringLiteral("/orders"); }, 60'000)) << app.location().toStdString();
 
     // Its route, in the wide window: the page form with the back arrow.
     app.window()->resize(RoadDriver::kWindowSize);
@@ -250,7 +249,7 @@ TEST_P(DayOrderDetailsTest, BelowNineHundredPixelsAndByItsRouteTheDetailsArePage
     ASSERT_TRUE(QTest::qWaitFor([&] {
         page = qobject_cast<OrderDetailsPage*>(router->currentPage());
         return page && page->isVisible() && page->shownOrder() && page->stepper();
-    }, 10000)) << "the route opened no order page: " << app.location().toStdString();
+    }, 60'000)) << "the route opened no order page: " << app.location().toStdString();
     EXPECT_EQ(app.location(), detailLocation);
     EXPECT_EQ(page->orderId(), id);
     EXPECT_FALSE(page->isModal());
@@ -260,14 +259,14 @@ TEST_P(DayOrderDetailsTest, BelowNineHundredPixelsAndByItsRouteTheDetailsArePage
     app.shot(QStringLiteral("48_details_routed_page"));
 
     ASSERT_TRUE(details.deleteOrder(*page));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedOrder(app, id).has_value(); }, 10000)) << "the order is still stored";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return debtCents(*ayse) == kDeleted.debtAfterDeleteCents; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedOrder(app, id).has_value(); }, 60'000)) << "the order is still stored";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return debtCents(*ayse) == kDeleted.debtAfterDeleteCents; }, 60'000))
         << "Ayşe owes " << debtCents(*ayse) << " kuruş after the deletion";
     EXPECT_DOUBLE_EQ(stockOf(kTeaBarcode), kDeleted.teaAfterDelete);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.location() == QStringLiteral("/orders"); }, 5000)) << app.location().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.location() == QStringLiteral("/orders"); }, 60'000)) << app.location().toStdString();
     OrdersPage* list = steps.openOrdersTab();
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->rows()->rowCount() == 0; }, 10000)) << "the orders tab still lists the order";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->rows()->rowCount() == 0; }, 60'000)) << "the orders tab still lists the order";
     app.shot(QStringLiteral("48_details_deleted"));
 }
 

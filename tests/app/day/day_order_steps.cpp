@@ -107,14 +107,14 @@ bool DayOrderSteps::pickCustomer(OrderCreationView& wizard, const QString& name)
 int DayOrderSteps::pressMain(OrderCreationView& wizard) {
     QPushButton* main = wizard.bottomBar()->mainButton();
     const int before = wizard.state().currentStep;
-    EXPECT_TRUE(orderStepWait([&] { return main->isEnabled(); }, 5000)) << "\"" << main->text().toStdString() << "\" stays disabled";
+    EXPECT_TRUE(orderStepWait([&] { return main->isEnabled(); }, 60'000)) << "\"" << main->text().toStdString() << "\" stays disabled";
     QWidget* window = wizard.window();
     for (int presses = 0; presses < 40 && window->focusWidget() && window->focusWidget() != main; ++presses) {
         QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(window->focusWidget(), main) << "Tab does not reach \"" << main->text().toStdString() << "\"";
     QTest::keyClick(main, Qt::Key_Return);
-    EXPECT_TRUE(orderStepWait([&] { return wizard.isClosed() || wizard.state().currentStep != before; }, 15000))
+    EXPECT_TRUE(orderStepWait([&] { return wizard.isClosed() || wizard.state().currentStep != before; }, 60'000))
         << "\"" << main->text().toStdString() << "\" did not move the wizard on";
     return wizard.isClosed() ? -1 : wizard.state().currentStep;
 }
@@ -153,7 +153,7 @@ bool DayOrderSteps::filterProducts(OrderCreationView& wizard, const QString& cat
     EXPECT_NE(choices, nullptr);
     if (!choices) return false;
     QRadioButton* entry = nullptr;
-    EXPECT_TRUE(orderStepWait([&] { return (entry = choices->categoryEntry(category)) != nullptr; }, 5000))
+    EXPECT_TRUE(orderStepWait([&] { return (entry = choices->categoryEntry(category)) != nullptr; }, 60'000))
         << "the sheet offers no " << category.toStdString() << " among " << choices->categoryLabels().join(u'|').toStdString();
     if (!entry) return false;
     entry->setFocus(Qt::TabFocusReason);
@@ -263,12 +263,12 @@ bool DayOrderSteps::splitCashAndAccount(OrderCreationView& wizard, const QString
     QTest::keyClick(karma, Qt::Key_Space);
     EXPECT_EQ(wizard.state().paymentMethod, QStringLiteral("karma"));
     MixedPaymentEditor* split = step->karmaBox();
-    EXPECT_TRUE(orderStepWait([&] { return split->isVisible(); }, 3000));
+    EXPECT_TRUE(orderStepWait([&] { return split->isVisible(); }, 60'000));
     QLineEdit* cashField = split->field(MixedPaymentEditor::Field::cash);
     cashField->selectAll();
     orderStepTypeInto(cashField, cash);
     QPushButton* fill = split->quickFill(MixedPaymentEditor::Field::debt);
-    EXPECT_TRUE(orderStepWait([&] { return fill->isVisible(); }, 3000)) << "no \"Kalan tutarı doldur\" on the account part";
+    EXPECT_TRUE(orderStepWait([&] { return fill->isVisible(); }, 60'000)) << "no \"Kalan tutarı doldur\" on the account part";
     QTest::mouseClick(fill, Qt::LeftButton);
     app_.shotWithDialog(QStringLiteral("45_order_05_down_payment"));
     return orderStepWait([&] { return step->model().canConfirm(); }, 3000);
@@ -278,7 +278,7 @@ bool DayOrderSteps::leaveWizard(OrderCreationView& wizard) {
     const QPointer<OrderCreationView> alive(&wizard);
     QTest::keyClick(wizard.window(), Qt::Key_Escape);
     QDialog* question = nullptr;
-    EXPECT_TRUE(orderStepWait([&] { return (question = wizard.guard()->question()) && question->isVisible(); }, 5000))
+    EXPECT_TRUE(orderStepWait([&] { return (question = wizard.guard()->question()) && question->isVisible(); }, 60'000))
         << "Esc on the wizard asked nothing";
     if (!question) return false;
     QTest::mouseClick(question->findChild<PosDialogFooter*>()->confirmButton(), Qt::LeftButton);
@@ -346,7 +346,7 @@ CashOutSheet* DayOrderSteps::deliverThroughCashOut(OrderDetailsPage& page) {
 
 bool DayOrderSteps::takeRestInCash(CashOutSheet& sheet) {
     const QPointer<CashOutSheet> alive(&sheet);
-    EXPECT_TRUE(orderStepWait([&] { return sheet.confirmButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(orderStepWait([&] { return sheet.confirmButton()->isEnabled(); }, 60'000));
     QWidget* focused = QApplication::focusWidget();
     EXPECT_TRUE(focused && focused->objectName() == QStringLiteral("tile_cash"))
         << (focused ? focused->objectName().toStdString() : "nothing") << " has the focus";

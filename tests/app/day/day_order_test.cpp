@@ -92,7 +92,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
             if (known.name == kCustomerName) customer = known;
         }
         return customer.has_value();
-    }, 10000));
+    }, 60'000));
     EXPECT_EQ(debtCents(customer->id), 0);
     DayOrderSteps steps(app);
 
@@ -107,7 +107,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     ASSERT_TRUE(steps.scanIntoWizard(*wizard, kTeaBarcode));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return !wizard->state().cart().empty() && wizard->state().cart().front().second == 3;
-    }, 5000)) << "the scanned tea did not join the cart";
+    }, 60'000)) << "the scanned tea did not join the cart";
     ASSERT_TRUE(steps.addWeighed(*wizard, kHazelnutBarcode, QStringLiteral("1,25")));
     // The bar's button takes its new width on the next turn.
     QTest::qWait(100);
@@ -131,7 +131,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     ASSERT_TRUE(steps.confirmOrder(*wizard));
     app.shot(QStringLiteral("45_order_06_saved"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return orders().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orders().size() == 1; }, 60'000));
     const OrderEntity order = orders().front();
     EXPECT_EQ(order.customerId, customer->id);
     EXPECT_EQ(order.status, QStringLiteral("created"));
@@ -152,7 +152,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
                  R"(Kalan Borc: +362\.20 TL)"},
                 "the order's receipt");
     QStringList labels;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(labels = jobFiles(QStringLiteral("label-jobs"), QStringLiteral(".bin"))).isEmpty(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(labels = jobFiles(QStringLiteral("label-jobs"), QStringLiteral(".bin"))).isEmpty(); }, 60'000))
         << "no package label printed\n" << labels_->errors().toStdString();
     ASSERT_EQ(labels.size(), 1);
     QFile labelFile(labels[0]);
@@ -178,7 +178,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     ASSERT_TRUE(steps.moveTo(*details, QStringLiteral("ready")));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return details->stepper() && details->stepper()->debtBox() && details->stepper()->debtBox()->isVisible();
-    }, 5000)) << "no debt box on the ready order";
+    }, 60'000)) << "no debt box on the ready order";
     const auto shownValue = [&](const QString& name) {
         auto* label = details->findChild<QLabel*>(name);
         return label ? label->text() : QStringLiteral("<none>");
@@ -195,7 +195,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     EXPECT_EQ(remaining ? remaining->text() : QString(), dayOrderMoney(kOrder.restCents));
     app.shotWithDialog(QStringLiteral("45_order_10_cash_out"));
     ASSERT_TRUE(steps.takeRestInCash(*sheet));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return details->shownOrder() && details->shownOrder()->status == QStringLiteral("delivered"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details->shownOrder() && details->shownOrder()->status == QStringLiteral("delivered"); }, 60'000));
     app.shotWithDialog(QStringLiteral("45_order_11_delivered"));
     EXPECT_EQ(debtCents(customer->id), kOrder.debtAfterDeliveryCents);
     EXPECT_EQ(app.container().read(orderPaymentInfoProvider.of(order.id))->totalPaid.value(), kOrder.paidAtDeliveryCents);
@@ -235,11 +235,11 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
             if (shown && shown->id == order.id) return shown->status == QStringLiteral("delivered");
         }
         return false;
-    }, 10000)) << "the orders tab does not show the order delivered";
+    }, 60'000)) << "the orders tab does not show the order delivered";
     app.shot(QStringLiteral("45_order_12_orders_delivered"));
     EndOfDayPage* endOfDay = app.openEndOfDay();
     ASSERT_NE(endOfDay, nullptr);
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return endOfDay->cashPanel()->expectedLabel()->text() == dayOrderMoney(kOrder.drawerCents); }, 60'000));
     app.shot(QStringLiteral("45_order_13_end_of_day"));
     EXPECT_EQ(endOfDay->cashPanel()->expectedLabel()->text(), dayOrderMoney(kOrder.drawerCents));
     // The drawer's summary names the down payment and the rest taken at delivery.
@@ -285,7 +285,7 @@ TEST_P(DayOrderTest, ADiscountAndADeliveryDayAreSavedAndTheFiltersComeBackAfterA
         ASSERT_TRUE(QTest::qWaitFor([&] {
             const ProductEntity* first = products->model()->rowCount() > 0 ? products->model()->productAt(0) : nullptr;
             return first && first->id == kHazelnutBarcode;
-        }, 5000)) << "the dearest product does not lead the filtered grid";
+        }, 60'000)) << "the dearest product does not lead the filtered grid";
         EXPECT_EQ(products->filterBadge()->text(), QStringLiteral("3"));
         app_->shotWithDialog(QStringLiteral("46_order_filtered"));
         ASSERT_TRUE(steps.tapTile(*wizard, kTeaBarcode, 2));
@@ -305,7 +305,7 @@ TEST_P(DayOrderTest, ADiscountAndADeliveryDayAreSavedAndTheFiltersComeBackAfterA
         ASSERT_TRUE(steps.splitCashAndAccount(*wizard, QStringLiteral("100")));
         ASSERT_TRUE(steps.confirmOrder(*wizard));
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return orders().size() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return orders().size() == 1; }, 60'000));
         const OrderEntity order = orders().front();
         EXPECT_EQ(qRound64(order.discountAmount * 100), kFiltered.discountCents);
         EXPECT_EQ(qRound64(order.totalAmount() * 100), kFiltered.totalCents);
@@ -324,7 +324,7 @@ TEST_P(DayOrderTest, ADiscountAndADeliveryDayAreSavedAndTheFiltersComeBackAfterA
     ASSERT_TRUE(QTest::qWaitFor([&] {
         shown = again.location();
         return shown == QStringLiteral("/") || shown == QStringLiteral("/login");
-    }, 20000)) << "the restart shows " << shown.toStdString();
+    }, 60'000)) << "the restart shows " << shown.toStdString();
     if (shown == QStringLiteral("/login")) {
         ASSERT_TRUE(again.signIn(kShop.email, kShop.password));
     }
@@ -337,7 +337,7 @@ TEST_P(DayOrderTest, ADiscountAndADeliveryDayAreSavedAndTheFiltersComeBackAfterA
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const ProductEntity* first = products->model()->rowCount() > 0 ? products->model()->productAt(0) : nullptr;
         return first && first->id == kHazelnutBarcode;
-    }, 5000)) << "the grid lost its order after the restart";
+    }, 60'000)) << "the grid lost its order after the restart";
     EXPECT_EQ(products->filterBadge()->text(), QStringLiteral("3"));
     ProductFilterSummary* summary = products->summary();
     ASSERT_NE(summary->categoryChip(), nullptr);

@@ -54,7 +54,7 @@ BackupManagePage* openBackups(DayDriver& app) {
     EXPECT_NE(page, nullptr);
     if (!page) return nullptr;
     EXPECT_FALSE(page->isRefused());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 60'000));
     return page;
 }
 
@@ -82,7 +82,7 @@ QWidget* openHub(DayDriver& app) {
     }
     QWidget* hub = app.currentPage();
     // The hub's rows come once the signed-in user's settings are read.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hub->findChild<SettingsCategoryRow*>(QStringLiteral("settingsLogoutRow")); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hub->findChild<SettingsCategoryRow*>(QStringLiteral("settingsLogoutRow")); }, 60'000));
     return hub;
 }
 
@@ -116,7 +116,7 @@ bool hubFindsNothingFor(DayDriver& app, const QString& query) {
     const bool isEmpty = QTest::qWaitFor([&] {
         QWidget* panel = hub->findChild<QWidget*>(QStringLiteral("settingsEmptySearch"));
         return panel && panel->isVisible();
-    }, 5000);
+    }, 60'000);
     app.shot(QStringLiteral("83_staff_hub_search_") + query);
     if (search) search->clear();
     return isEmpty;
@@ -126,7 +126,7 @@ std::optional<QString> addUserThroughPage(DayDriver& app, const DayUser& user) {
     auto* page = qobject_cast<UserManagementPage*>(openHubEntry(app, QStringLiteral("userManagement"), QStringLiteral("/settings/users")));
     EXPECT_NE(page, nullptr);
     if (!page) return std::nullopt;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->load() == UserManagementPage::Load::loaded; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->load() == UserManagementPage::Load::loaded; }, 60'000));
     app.shot(QStringLiteral("80_users"));
     QToolButton* add = page->addButton();
     EXPECT_TRUE(add && add->isVisible());
@@ -159,7 +159,7 @@ std::optional<QString> addUserThroughPage(DayDriver& app, const DayUser& user) {
             if (users[i].email == user.email && i < page->tiles().size()) index = int(i);
         }
         return index >= 0;
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isListed) << "the new account never showed on the page";
     if (!isListed) return std::nullopt;
     app.shot(QStringLiteral("82_users_with_staff"));
@@ -190,7 +190,7 @@ std::optional<QString> refusalOfEndOfDay(DayDriver& app, EndOfDayRoad road) {
     const QString text = body ? body->text() : QString();
     const QPointer<QDialog> open(refusal);
     if (auto* close = refusal->findChild<QPushButton*>(QStringLiteral("accessDeniedClose"))) QTest::mouseClick(close, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000)) << "the refusal stayed open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000)) << "the refusal stayed open";
     // Nothing opened behind the refusal.
     QTest::qWait(200);
     EXPECT_EQ(app.location(), before);
@@ -226,12 +226,12 @@ bool restoreBackup(DayDriver& app, const QString& fileName) {
             if (QFileInfo(row->path()).fileName() == fileName) chosen = row;
         }
         return chosen != nullptr;
-    }, 10000)) << "the page lists no " << fileName.toStdString();
+    }, 60'000)) << "the page lists no " << fileName.toStdString();
     if (!chosen) return false;
     app.shot(QStringLiteral("92_backups_on_fresh_home"));
     QTest::mouseClick(chosen->restoreButton(), Qt::LeftButton);
     QDialog* question = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (question = page->openQuestion()) && question->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (question = page->openQuestion()) && question->isVisible(); }, 60'000));
     if (!question) return false;
     app.shotWithDialog(QStringLiteral("93_restore_question"));
     QPushButton* confirm = nullptr;

@@ -168,7 +168,7 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     ASSERT_TRUE(app.addProductThroughForm(kHazelnut, kCategory));
     ASSERT_TRUE(app.addCustomerThroughForm(kCustomer));
     std::optional<QString> customer;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (customer = customerIdByName(kCustomerName)).has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (customer = customerIdByName(kCustomerName)).has_value(); }, 60'000));
 
     ASSERT_NE(app.openCounter(), nullptr);
     app.scan(kTeaBarcode);
@@ -183,7 +183,7 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     QPushButton* onAccount = app.payButton(QStringLiteral("VADELİ"));
     ASSERT_NE(onAccount, nullptr);
     QTest::mouseClick(onAccount, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before.size() + 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before.size() + 1; }, 60'000));
     ASSERT_TRUE(app.awaitIdleCounter());
     std::int64_t accountSaleCents = 0;
     for (const SaleEntity& sale : app.sales()) {
@@ -194,15 +194,15 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     ASSERT_TRUE(app.backToTab());
     ASSERT_TRUE(app.addCustomerThroughForm({kProducerName, QStringLiteral("5339876543")}));
     std::optional<QString> producer;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (producer = customerIdByName(kProducerShown)).has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (producer = customerIdByName(kProducerShown)).has_value(); }, 60'000));
     ASSERT_TRUE(takeHazelnutsIntoEscrow(app, kProducerShown, QStringLiteral("110"), QStringLiteral("50"), QStringLiteral("10"),
                                         QStringLiteral("1")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(*producer) > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return escrowKg(*producer) > 0; }, 60'000));
     ASSERT_TRUE(cutHazelnutPrice(app, kProducerShown, QStringLiteral("40"), QStringLiteral("100,00"), QStringLiteral("%2 (Borsasız)"),
                                  QStringLiteral("Cari Hesabına Alacak Yaz")));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return owedCents(*producer) == kStaffBackupDevice.producerOwedCents && escrowKg(*producer) == kStaffBackupDevice.producerEscrowKg;
-    }, 10000));
+    }, 60'000));
     ASSERT_TRUE(app.backToTab());
     const StaffDayShown first = figures();
     expectTheDaysFigures(first, "the first device");

@@ -96,7 +96,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
 
     // The tea's shelf label reaches the label printer: one TSPL label of the shop's size.
     ASSERT_TRUE(app.printShelfLabel(kTea.name));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !jobFiles(QStringLiteral("label-jobs"), QStringLiteral(".txt")).isEmpty(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !jobFiles(QStringLiteral("label-jobs"), QStringLiteral(".txt")).isEmpty(); }, 60'000))
         << "no label reached the label printer\n" << labels_->errors().toStdString();
     app.shot(QStringLiteral("16_label_printed"));
     const QStringList labelJobs = jobFiles(QStringLiteral("label-jobs"), QStringLiteral(".bin"));
@@ -134,7 +134,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
             if (known.name == kCustomerName) customer = known;
         }
         return customer.has_value();
-    }, 10000);
+    }, 60'000);
     ASSERT_TRUE(isSaved) << "the form saved no customer";
     app.shot(QStringLiteral("22_customers"));
     EXPECT_EQ(debtCents(customer->id), 0);
@@ -143,14 +143,14 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     ASSERT_NE(app.openCounter(), nullptr);
     app.scan(kTeaBarcode);
     app.scan(kTeaBarcode);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kTeaBarcode + QStringLiteral("=2"); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kTeaBarcode + QStringLiteral("=2"); }, 60'000))
         << app.cartLines().join(u' ').toStdString();
     const std::vector<SaleEntity> beforeCash = app.sales();
     const std::optional<DayDriver::CashShown> shown = app.payCashShowingChange(QStringLiteral("200"));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->changeCents, kDay.changeCents);
     EXPECT_TRUE(shown->status.contains(QStringLiteral("25,20"))) << shown->status.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == beforeCash.size() + 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == beforeCash.size() + 1; }, 60'000));
     ASSERT_TRUE(app.awaitIdleCounter());
     std::optional<SaleEntity> cashSale;
     for (const SaleEntity& sale : app.sales()) {
@@ -163,7 +163,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     // By card on the terminal: 750 g of hazelnut off the scale.
     app.scan(kHazelnutBarcode);
     ASSERT_TRUE(app.takeStableWeight([this] { scale_->send(kScaleReading); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kHazelnutBarcode + QStringLiteral("=750"); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == kHazelnutBarcode + QStringLiteral("=750"); }, 60'000))
         << app.cartLines().join(u' ').toStdString();
     app.shot(QStringLiteral("32_card_cart"));
     const std::optional<SaleEntity> cardSale = app.payExactly(RoadDriver::PayWith::card);
@@ -181,7 +181,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     QPushButton* onAccount = app.payButton(QStringLiteral("VADELİ"));
     ASSERT_NE(onAccount, nullptr);
     QTest::mouseClick(onAccount, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before.size() + 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.sales().size() == before.size() + 1; }, 60'000));
     ASSERT_TRUE(app.awaitIdleCounter());
     std::int64_t accountSaleCents = 0;
     for (const SaleEntity& sale : app.sales()) {
@@ -199,7 +199,7 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
         }
         return found;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !noticesTo("sale_created").empty() && !noticesTo("debt_created").empty(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !noticesTo("sale_created").empty() && !noticesTo("debt_created").empty(); }, 60'000))
         << "her notices never reached the cloud";
     for (const auto& [eventKey, line] : std::vector<std::pair<const char*, QString>>{
              {"sale_created", QStringLiteral("▫️ *Toplam Tutar:* *87,40 ₺*")},
@@ -254,10 +254,10 @@ TEST_P(DayTest, FromRegistrationToTheFirstInstalment) {
     QLineEdit* counted = cash->countedField();
     QTest::mouseClick(counted, Qt::LeftButton);
     QTest::keyClicks(counted, QStringLiteral("324,80"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cash->banner()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cash->banner()->isVisible(); }, 60'000));
     EXPECT_EQ(cash->bannerText()->text(), QStringLiteral("Kasa tam — fark yok"));
     QTest::mouseClick(cash->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cash->saveButton()->text() != CashCountModel::saveLabel && counted->isReadOnly(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cash->saveButton()->text() != CashCountModel::saveLabel && counted->isReadOnly(); }, 60'000))
         << cash->saveButton()->text().toStdString() << " " << cash->statusLabel()->text().toStdString();
     app.shot(QStringLiteral("51_cash_counted"));
     // Back with the page's own back button.

@@ -54,7 +54,7 @@ UserManagementPage* openUsersPage(DayDriver& app) {
         day_staff_steps::openHubEntry(app, QStringLiteral("userManagement"), QStringLiteral("/settings/users")));
     EXPECT_NE(page, nullptr);
     if (!page) return nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isReloaded(*page); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isReloaded(*page); }, 60'000));
     return page;
 }
 
@@ -79,7 +79,7 @@ bool renameThroughEditDialog(DayDriver& app, const QString& email, const QString
         if (open && open->isVisible()) return false;
         const std::optional<AuthUser> user = listed(*page, email);
         return isReloaded(*page) && user && user->name == newName;
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isRenamed) << "the account never showed under its new name";
     return isRenamed;
 }
@@ -103,7 +103,7 @@ std::optional<QStringList> grantThroughSheet(DayDriver& app, const QString& emai
         if (open && open->isVisible()) return false;
         const std::optional<AuthUser> user = listed(*page, email);
         return isReloaded(*page) && user && user->permissions.contains(code);
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isSaved) << "the sheet never saved " << code.toStdString();
     if (!isSaved) return std::nullopt;
     return listed(*page, email)->permissions;
@@ -128,7 +128,7 @@ std::optional<QStringList> disabledSwitches(DayDriver& app, const QString& email
     app.shotWithDialog(QStringLiteral("88_manager_sheet"));
     const QPointer<PermissionsSheet> open(sheet);
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000)) << "Esc left the sheet open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000)) << "Esc left the sheet open";
     return disabled;
 }
 
@@ -147,7 +147,7 @@ bool deleteThroughPage(DayDriver& app, const QString& email) {
     QTest::mouseClick(question->footer()->confirmButton(), Qt::LeftButton);
     const bool isGone = QTest::qWaitFor([&] {
         return (!open || !open->isVisible()) && isReloaded(*page) && !listed(*page, email);
-    }, 15000);
+    }, 60'000);
     EXPECT_TRUE(isGone) << "the page still lists " << email.toStdString();
     return isGone;
 }

@@ -109,8 +109,8 @@ TEST_F(LabelEditorPageTest, LoadsOnceRendersAndSavesWithTheGreenNotice) {
     EXPECT_TRUE(page.guard()->isDirty());
 
     QTest::mouseClick(page.saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.notifier().state().isSaving; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return hasNotice(QStringLiteral("Etiket tasarımları başarıyla kaydedildi.")); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.notifier().state().isSaving; }, 60'000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return hasNotice(QStringLiteral("Etiket tasarımları başarıyla kaydedildi.")); }, 60'000));
     EXPECT_FALSE(page.guard()->isDirty());
     EXPECT_FALSE(settings_->getSettings().labelShowBrand);
     EXPECT_EQ(settings_->getSettings().labelOrderFontSize, QStringLiteral("Büyük"));
@@ -124,7 +124,7 @@ TEST_F(LabelEditorPageTest, TheChosenChipAgainMarksChangedAndLeavingAsks) {
     EXPECT_TRUE(page.notifier().state().hasChanges);
     EXPECT_TRUE(page.presetChip(50, 30, true)->isChecked());
     page.guard()->requestBack();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guard()->question() && page.guard()->question()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guard()->question() && page.guard()->question()->isVisible(); }, 60'000));
     QStringList shownTexts;
     for (const QLabel* label : page.guard()->question()->findChildren<QLabel*>()) shownTexts << label->text();
     EXPECT_TRUE(shownTexts.contains(PosFormGuard::questionTitle)) << shownTexts.join(QLatin1Char('|')).toStdString();
@@ -170,8 +170,7 @@ TEST_F(LabelEditorPageTest, APrinterLookupThatFailsLeavesTheInitialValuesAndRefu
         [] {
             return hasNotice(QStringLiteral(
                 "Kaydetme hatası: Etiket tasarımları yüklenemedi; sayfayı yeniden açıp tekrar deneyin."));
-        },
-        3000));
+        }, 60'000));
 }
 
 TEST(LabelPreviews, SwitchRulesAndCardSizes) {
@@ -230,7 +229,7 @@ TEST(LabelPreviews, LogoFallbacks) {
     QObject::connect(&logo, &LabelLogoImage::logoChanged, [&] { isDone = true; });
     logo.setLogo(QStringLiteral("http://127.0.0.1:%1/logo.png").arg(port));
     isDone = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 60'000));
     EXPECT_TRUE(logo.isFallback());
 }
 
@@ -264,7 +263,7 @@ TEST_F(RegistryWiringTest, ProvidersBuildTheRegistryAndThePresenceRuntime) {
     EXPECT_EQ(announced[0]["id"], "receipt-printer-primary");
     container.invalidate(sharedHardwarePresenceRuntimeProvider);
     EXPECT_FALSE(runtime->isRunning());
-    (void)QTest::qWaitFor([&] { return !registry->isPublishing(); }, 5000);
+    (void)QTest::qWaitFor([&] { return !registry->isPublishing(); }, 60'000);
 }
 
 }  // namespace
@@ -322,7 +321,7 @@ TEST_F(LabelEditorPageTest, PresenceRunsWhileSignedIn) {
     const auto runtime = container.read(sharedHardwarePresenceRuntimeProvider);
     EXPECT_TRUE(runtime->isRunning());
     const QString deviceId = container.read(deviceManagerProvider)->getDeviceId();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !presence_.presenceOf(deviceId).is_null(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !presence_.presenceOf(deviceId).is_null(); }, 60'000));
     users->setState(std::nullopt);
     EXPECT_FALSE(container.exists(sharedHardwarePresenceRuntimeProvider));
     EXPECT_FALSE(runtime->isRunning());

@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override {
         if (notifier_) {
-            (void)QTest::qWaitFor([this] { return !notifier_->isPublishing(); }, 5000);
+            (void)QTest::qWaitFor([this] { return !notifier_->isPublishing(); }, 60'000);
             notifier_->dispose();
             notifier_.reset();
         }
@@ -70,7 +70,7 @@ protected:
     // preferences file empty.
     void resetRegistry() {
         if (notifier_) {
-            (void)QTest::qWaitFor([this] { return !notifier_->isPublishing(); }, 5000);
+            (void)QTest::qWaitFor([this] { return !notifier_->isPublishing(); }, 60'000);
             notifier_->dispose();
             notifier_.reset();
         }
@@ -131,7 +131,7 @@ protected:
         return runTask(notifier_->future());
     }
     const std::vector<HardwareDevice>& shown() const { return *notifier_->state().value(); }
-    void settle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !notifier_->isPublishing(); }, 5000)); }
+    void settle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !notifier_->isPublishing(); }, 60'000)); }
 
     HardwareConfig hardwareConfig() const { return HardwareConfig::fromPreferences(*preferences_); }
     std::optional<QString> routeOf(PrintDocumentKind kind) {

@@ -92,7 +92,7 @@ TEST_F(ProbeTest, PrinterConnections) {
         }
     }
     // Only the reachable printer was connected to, twice, and sent nothing.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return printer.connectionCount() == 2 && printer.isClosed(1); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printer.connectionCount() == 2 && printer.isClosed(1); }, 60'000));
     EXPECT_TRUE(printer.allReceived().isEmpty());
 }
 

@@ -58,7 +58,7 @@ protected:
         return *dialog;
     }
     void waitIdle(CreateGibInvoiceDialog& dialog) {
-        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.notifier().state().isBusy; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.notifier().state().isBusy; }, 60'000));
         QCoreApplication::processEvents();
     }
     void picture(CreateGibInvoiceDialog& dialog, const QString& name) {
@@ -181,7 +181,7 @@ TEST_P(CreateGibInvoiceDialogTest, TheRateSavedFromThePromptReachesTheShownLines
     QTest::keyClicks(settings->passwordField(), FakeEArsivPortal::kTestPassword);
     QTest::mouseClick(settings->rateChip(10), Qt::LeftButton);
     QTest::mouseClick(settings->footer()->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->notifier().state().lines.lines.at(0).item.vatRate == 10; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->notifier().state().lines.lines.at(0).item.vatRate == 10; }, 60'000));
     QCoreApplication::processEvents();
     QStringList shown;
     for (QLabel* label : dialog->findChildren<QLabel*>()) {

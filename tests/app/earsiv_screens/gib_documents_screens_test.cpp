@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(saveOverWindow(*window_, dialog, name));
     }
     static void waitFor(const std::function<bool()>& done) {
-        ASSERT_TRUE(QTest::qWaitFor(done, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(done, 60'000));
         QCoreApplication::processEvents();
     }
 

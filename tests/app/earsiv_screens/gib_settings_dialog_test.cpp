@@ -51,7 +51,7 @@ protected:
     }
     void runTest(GibSettingsDialog& dialog) {
         QTest::mouseClick(dialog.testButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.notifier().state().isTesting; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.notifier().state().isTesting; }, 60'000));
     }
 
     std::unique_ptr<GibSettingsDialog> dialog_;

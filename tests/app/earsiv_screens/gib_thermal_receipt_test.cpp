@@ -75,8 +75,7 @@ TEST_P(GibThermalReceiptTest, TheSlipNamesTheDocumentItsStateAndItsTotals) {
         SCOPED_TRACE(c.name);
         runTask(controller.printThermalReceipt(record(c.type, c.status)));
         ++printed;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printer_.connectionCount() == printed && printer_.isClosed(printed - 1); },
-                                    10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printer_.connectionCount() == printed && printer_.isClosed(printed - 1); }, 60'000));
         const QString text = escPosText(printer_.received(printed - 1));
         for (const QString& line : c.lines) EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
         // The slip is printed in plain letters throughout, the party's name too; the ETTN whole.

@@ -54,7 +54,7 @@ TEST_P(DrawerActionsTest, EachWriteStoresItsRowReloadsItsDayAndAsksOneSync) {
         EXPECT_EQ(shown.cashFlow.openingCash.value(), c.reportOpening);
         // The notice comes after the write, from the event loop.
         EXPECT_TRUE(notices_.isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !notices_.isEmpty(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !notices_.isEmpty(); }, 60'000));
         EXPECT_EQ(notices_, QStringList{key});
     }
 

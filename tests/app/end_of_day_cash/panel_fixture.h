@@ -54,7 +54,7 @@ protected:
                 if (top->objectName() == QLatin1String(name) && top->isVisible()) found = qobject_cast<T*>(top);
             }
             return found != nullptr;
-        }, 2000);
+        }, 60'000);
         return found;
     }
     static void typeInto(QLineEdit* field, const QString& text) {

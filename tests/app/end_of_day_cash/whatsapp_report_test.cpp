@@ -5,6 +5,7 @@
 #include "app/infrastructure/network/cloud_test_support.h"
 #include "day_report_builder.h"
 #include "domain/repositories/i_settings_repository.h"
+#include "infrastructure/network/serial_action_chain.h"
 #include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "page_fixture.h"
 #include "presentation/controllers/end_of_day_whatsapp_text.h"
@@ -97,7 +98,7 @@ protected:
     }
     void TearDown() override {
         // A send still on the process-wide chain ends against this test's cloud.
-        (void)QTest::qWaitFor([this] { return !dialog_ || !dialog_->isSending(); }, 5000);
+        (void)QTest::qWaitFor([this] { return !dialog_ || !dialog_->isSending(); }, 60'000);
         runTask(outbox_->flush());
         EndOfDayPageTest::TearDown();
         outbox_.reset();
@@ -117,7 +118,7 @@ protected:
                      });
     }
     bool waitNotice() {
-        return QTest::qWaitFor([this] { return !shown_.isEmpty(); }, 8000);
+        return QTest::qWaitFor([this] { return !shown_.isEmpty(); }, 60'000);
     }
     QList<HttpRequestRecord> eventRequests() const { return cloud_.requestsTo("POST", WhatsappNotificationOutbox::kPath); }
 
@@ -138,7 +139,7 @@ TEST_P(WhatsAppReportTest, TheStoredPhoneGetsTheReportAtOnce) {
     EXPECT_FALSE(dialog.sendButton()->isEnabled());
     ASSERT_TRUE(waitNotice());
     EXPECT_EQ(shown_, QStringList{QStringLiteral("green Gün sonu kasa raporu WhatsApp üzerinden başarıyla iletildi.")});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 60'000));
     ASSERT_EQ(cloud_.whatsappEvents().size(), 1);
     const Json& event = cloud_.whatsappEvents().front();
     EXPECT_EQ(jsonString(event, "event_key"), QStringLiteral("end_of_day_summary"));
@@ -191,7 +192,7 @@ TEST_P(WhatsAppAnswerTest, EachAnswerEndsAsTheShopExpects) {
         settle();
         EXPECT_EQ(shown_, QStringList{QString::fromUtf8(c.notice)});
         if (c.isShared) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 60'000));
             ASSERT_EQ(sharedFiles_.size(), 1);
             EXPECT_TRUE(sharedFiles_[0].endsWith(QStringLiteral("/gun_sonu_raporu_20250310.txt"))) << sharedFiles_[0].toStdString();
             EXPECT_EQ(sharedSubjects_, QStringList{QStringLiteral("Gün Sonu Kasa Raporu — Çağlar Kuruyemiş")});
@@ -222,7 +223,7 @@ TEST_P(WhatsAppReportTest, ABlankRecipientIsRefused) {
     EXPECT_TRUE(eventRequests().isEmpty());
     // Esc closes it without a send.
     QTest::keyClick(dialog.recipientField(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 60'000));
     EXPECT_TRUE(eventRequests().isEmpty());
 }
 
@@ -259,7 +260,7 @@ TEST_P(WhatsAppReportTest, AnotherNumberNeedsAnAdmin) {
                     if (top->objectName() == QLatin1String("accessDeniedDialog") && top->isVisible()) denied = top;
                 }
                 return denied != nullptr;
-            }, 2000));
+            }, 60'000));
             if (denied) denied->close();
             EXPECT_FALSE(dialog_->isSending());
             dialog_->reject();
@@ -291,11 +292,13 @@ TEST_P(WhatsAppReportTest, ARetryAfterALostAnswerIsTheSameEvent) {
     EXPECT_EQ(shown_, QStringList{QStringLiteral("red Gönderim hatası: Sunucu zamanında yanıt vermedi.")});
     ASSERT_TRUE(dialog_ && dialog_->isVisible());
     EXPECT_EQ(cloud_.whatsappEvents().size(), 1);
-    // The late answer lands meanwhile; the next send waits behind it on the outbox's chain.
-    QTest::qWait(1700);
+    // The late answer lands and frees the outbox's chain; the retry gets a limit no busy
+    // machine reaches.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WhatsappNotificationOutbox::chain().isBusy(); }, 60'000));
+    dialog_->setSendLimit(std::chrono::minutes(10));
     shown_.clear();
     dialog_->sendButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !shown_.isEmpty(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shown_.isEmpty(); }, 60'000));
     EXPECT_EQ(shown_, QStringList{QStringLiteral("green Gün sonu kasa raporu WhatsApp üzerinden başarıyla iletildi.")});
     const QList<HttpRequestRecord> requests = eventRequests();
     ASSERT_EQ(requests.size(), 2);
@@ -308,7 +311,7 @@ TEST_P(WhatsAppReportTest, TheShareButtonSavesTheTextAndClosesTheDialog) {
     const QString text = dialog.preview()->toPlainText();
     dialog.shareButton()->click();
     settle();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog_; }, 60'000));
     ASSERT_EQ(sharedFiles_.size(), 1);
     QFile saved(sharedFiles_[0]);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

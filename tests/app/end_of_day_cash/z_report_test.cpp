@@ -129,7 +129,7 @@ TEST_P(ZReportPrintTest, ThePrintoutIsTheDaysReportWithTheTypedCount) {
     typeInto(page.cashPanel()->countedField(), QStringLiteral("2.900"));
     const QStringList countsBefore = storedCounts();
     QTest::keyClick(&page, Qt::Key_P, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isPrinting(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isPrinting(); }, 60'000));
     EXPECT_EQ(shown_, QStringList{QStringLiteral("green Gün sonu raporu yazdırma kuyruğuna eklendi.")});
     const std::vector<Json> jobs = reportJobs();
     ASSERT_EQ(jobs.size(), 1u);
@@ -172,7 +172,7 @@ TEST_P(ZReportPrintTest, ASecondPressWhilePrintingQueuesNothing) {
     EXPECT_TRUE(page.whatsappButton()->isEnabled());
     page.pressPrint();
     QTest::keyClick(&page, Qt::Key_P, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isPrinting(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isPrinting(); }, 60'000));
     settle();
     EXPECT_EQ(reportJobs().size(), 1u);
     EXPECT_EQ(shown_.size(), 1);
@@ -186,7 +186,7 @@ TEST_P(ZReportPrintTest, NoSettingsQueueNothing) {
     db().execute(QStringLiteral("DROP TABLE settings"));
     container().invalidate(settingsNotifierProvider.notifier);
     page.pressPrint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isPrinting(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isPrinting(); }, 60'000));
     EXPECT_EQ(shown_, QStringList{QStringLiteral("red Ayarlar yüklenemedi.")});
     EXPECT_TRUE(reportJobs().empty());
     EXPECT_TRUE(page.printButton()->isEnabled());

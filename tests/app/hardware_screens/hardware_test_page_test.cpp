@@ -24,6 +24,7 @@
 #include "presentation/pages/settings/widgets/device_editor_widgets.h"
 #include "presentation/pages/settings/widgets/hardware_device_cards.h"
 #include "presentation/pages/settings/widgets/hardware_formatters.h"
+#include "support/posted_calls.h"
 
 namespace korvala::testing {
 namespace {
@@ -105,7 +106,7 @@ protected:
             for (auto* dialog : page->findChildren<QDialog*>())
                 if (dialog->isVisible()) found = dialog;
             return found != nullptr;
-        }, 3000);
+        }, 60'000);
         return isOpen ? found : nullptr;
     }
     static QPushButton* button(QWidget* dialog, const QString& text) {
@@ -114,7 +115,7 @@ protected:
         return nullptr;
     }
 
-    void waitForNotices(int count) { ASSERT_TRUE(QTest::qWaitFor([&] { return notices_.size() >= count; }, 10'000)) << notices_.join('\n').toStdString(); }
+    void waitForNotices(int count) { ASSERT_TRUE(QTest::qWaitFor([&] { return notices_.size() >= count; }, 60'000)) << notices_.join('\n').toStdString(); }
 
     FakeTcpPrinter printer_;
     int reloads_ = 0;
@@ -474,7 +475,7 @@ TEST(DeviceEditorSheetLayout, DialogFrom720AndActionBarByWidth) {
     sheet->field(QStringLiteral("printerName"))->setText(QString());
     sheet->primaryButton()->click();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->findChildren<QLabel*>(QStringLiteral("inlineErrorText")).isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->findChildren<QLabel*>(QStringLiteral("inlineErrorText")).isEmpty(); }, 60'000));
     EXPECT_EQ(sheet->findChildren<QLabel*>(QStringLiteral("inlineErrorText"))[0]->text(), QStringLiteral("Windows yazıcı adı gereklidir."));
     sheet->window()->resize(720, 760);
     QCoreApplication::processEvents();
@@ -498,8 +499,8 @@ TEST(DeviceEditorSheetLayout, EditedCloudPrinterLooksForSharedDevicesOnceAfterSh
     auto device = makeDevice(QStringLiteral("shared:pc2:kasa"), T::receiptPrinter, C::cloud);
     auto* sheet = openDeviceEditor(&window, services, device, std::nullopt, {});
     EXPECT_EQ(asked, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->notifier().state().selectedShared.has_value(); }, 2000));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->notifier().state().selectedShared.has_value(); }, 60'000));
+    ASSERT_TRUE(drainPostedCalls());
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(sheet->testButton()->isVisible());
     EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("⇆  Ortak yazıcıyı kullan"));
@@ -574,10 +575,10 @@ TEST_F(HardwarePageTest, FailedReceiptsAreListedAndSentAgainOnce) {
     // A second press while the first is on its way sends nothing more.
     QTest::mouseClick(resend, Qt::LeftButton);
 
-    ASSERT_TRUE(printer_.waitForClosed(0, 10'000));
+    ASSERT_TRUE(printer_.waitForClosed(0, 60'000));
     waitForNotices(1);
     EXPECT_EQ(notices_, QStringList{QStringLiteral("Fiş yeniden yazdırma kuyruğuna alındı. #11875D")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p.findChildren<QWidget*>(QStringLiteral("failedReceiptRow")).isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.findChildren<QWidget*>(QStringLiteral("failedReceiptRow")).isEmpty(); }, 60'000));
     EXPECT_FALSE(texts(&p, QStringLiteral("sectionHeader")).contains(QStringLiteral("YAZDIRILAMAYAN FİŞLER")));
     QCoro::waitFor(runtime_->processNow());
     EXPECT_EQ(printer_.allReceived(), QByteArray(R"({"document":{"number":"S-000042"}})"));

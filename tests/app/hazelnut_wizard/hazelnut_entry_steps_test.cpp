@@ -87,7 +87,8 @@ TEST_P(HazelnutEntryStepsTest, AnEscrowIntakeByKeyboardFromTheProducerToTheLastC
     ASSERT_NE(customers, nullptr);
     EXPECT_EQ(focused(), customers->picker()->searchField());
     typeText(focused(), QStringLiteral("Gülsüm"));
-    QTest::qWait(350);
+    // The search runs after its pause.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return customers->picker()->listView()->model()->rowCount() == 1; }, 60'000));
     settle();
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == customers->picker()->listView(); }));
     ASSERT_EQ(customers->picker()->listView()->model()->rowCount(), 1);
@@ -344,9 +345,9 @@ TEST_P(HazelnutEntryStepsTest, RemovingTheProducerDropsTheirEscrowsAndChoosingAg
     QCoro::Task<std::optional<bool>> task = openWizard({});
     waitForLoads();
     auto* customers = step<HazelnutCustomerStep>();
-    QTest::qWait(50);
-    settle();
     QListView* list = customers->picker()->listView();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() >= 2; }, 60'000));
+    settle();
     ASSERT_GE(list->model()->rowCount(), 2);
     const QModelIndex first = list->model()->index(0, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());

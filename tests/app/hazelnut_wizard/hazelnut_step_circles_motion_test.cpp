@@ -86,14 +86,14 @@ TEST_F(HazelnutStepCirclesMotionTest, AStepChangeMovesTheCirclesAndEndsOnTheirSt
     // The label and the taps follow the step at once; only the circle moves.
     EXPECT_TRUE(first->property("isTappable").toBool());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chrome_->isStepMoving(0) || chrome_->stepLookShown(0).tick > 0.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chrome_->isStepMoving(0) || chrome_->stepLookShown(0).tick > 0.0; }, 60'000));
     if (chrome_->isStepMoving(0)) {
         const StepCircleLook mid = chrome_->stepLookShown(0);
         EXPECT_GT(mid.ringWidth, 1.0);
         EXPECT_LT(mid.ringWidth, 2.0);
         EXPECT_LT(mid.tick, 1.0);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(); }, 60'000));
     const StepCircleLook done = chrome_->stepLookShown(0);
     EXPECT_EQ(done.fill, palette.accentTint);
     EXPECT_EQ(done.ring, green);

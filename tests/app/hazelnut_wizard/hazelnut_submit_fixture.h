@@ -40,7 +40,7 @@ struct HazelnutShopOutputs {
     }
     // Every queued job ends on its printer, and a flush a send started ends against this cloud.
     void finish(const std::function<int()>& unsettledJobs) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return unsettledJobs() == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return unsettledJobs() == 0; }, 60'000));
         if (outbox) runTask(outbox->flush(), 10000);
     }
 

@@ -8,12 +8,15 @@
 #include "app/sales_flow/sales_flow_fixture.h"
 #include "domain/notifications/sms_notification_handler.h"
 #include "infrastructure/network/api_client.h"
+#include "infrastructure/network/serial_action_chain.h"
+#include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "providers/network_providers.h"
 #include "providers/settings_providers.h"
 #include "providers/sms_provider.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/lira.h"
 #include "support/list_container_fixture.h"
+#include "support/posted_calls.h"
 
 namespace korvala::testing {
 
@@ -94,7 +97,7 @@ protected:
     }
     // Runs until the cloud holds `count` events, then until nothing more is under way.
     bool waitForNotices(qsizetype count) {
-        const bool isReached = QTest::qWaitFor([&] { return cloud_.whatsappEvents().size() >= count; }, 15000);
+        const bool isReached = QTest::qWaitFor([&] { return cloud_.whatsappEvents().size() >= count; }, 60'000);
         settleNotices();
         return isReached;
     }
@@ -103,7 +106,9 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             events_.deliverPending();
         }
-        QTest::qWait(50);
+        // The sends under way have ended and what they queued has run.
+        (void)QTest::qWaitFor([] { return !WhatsappNotificationOutbox::chain().isBusy(); }, 60'000);
+        (void)drainPostedCalls();
     }
 
     FakeCloud cloud_;

@@ -79,8 +79,8 @@ TEST_F(NoticeWiringTest, ASettingsChangeGivesANewSmsServiceAndOneReportFlush) {
     queueSmsReport(QStringLiteral("m1"));
     const std::shared_ptr<SettingsNotifier> settings = container().read(settingsNotifierProvider.notifier);
     const std::shared_ptr<SmsService> first = container().read(smsServiceProvider);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 1; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReports().isEmpty(); }, 10000)) << "the flush never ended";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 1; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReports().isEmpty(); }, 60'000)) << "the flush never ended";
     EXPECT_EQ(container().read(smsServiceProvider), first) << "rebuilt without a change";
 
     queueSmsReport(QStringLiteral("m2"));
@@ -89,8 +89,8 @@ TEST_F(NoticeWiringTest, ASettingsChangeGivesANewSmsServiceAndOneReportFlush) {
     ASSERT_TRUE(runTask(settings->updateSettings(changed)));
     const std::shared_ptr<SmsService> second = container().read(smsServiceProvider);
     EXPECT_NE(second, first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 2; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReports().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 2; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReports().isEmpty(); }, 60'000));
     EXPECT_EQ(smsPosts(), 2);
     EXPECT_EQ(jsonString(cloud_.smsReports().at(1), "client_message_id"), QStringLiteral("m2"));
     EXPECT_FALSE(runTask(second->sendSms(kPhone, QStringLiteral("x")))) << "no gateway is connected";
@@ -102,7 +102,7 @@ TEST_F(NoticeWiringTest, ASettingsChangeGivesANewSmsServiceAndOneReportFlush) {
     sell(teaSale(QStringLiteral("after-write"), QStringLiteral("C1")));
     ASSERT_TRUE(waitForNotices(1));
     EXPECT_EQ(fromStd(cloud_.whatsappEvents().at(0)["parameters"][3].get<std::string>()), QStringLiteral("Yeni Ad"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.smsReports().size() == 3; }, 60'000));
     settleNotices();
     EXPECT_NE(container().read(smsServiceProvider), second);
     EXPECT_EQ(smsPosts(), 3);

@@ -3,12 +3,15 @@
 #include <QTest>
 
 #include "app/bootstrap/startup_fixture.h"
+#include "infrastructure/network/serial_action_chain.h"
+#include "infrastructure/network/whatsapp_notification_outbox.h"
 #include "presentation/controllers/app_auth_notifier.h"
 #include "presentation/controllers/sales_controller.h"
 #include "providers/auth_providers.h"
 #include "providers/sales_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
 #include "support/lira.h"
+#include "support/posted_calls.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {
@@ -74,10 +77,11 @@ TEST_F(NoticesStartupTest, ACounterSaleToACustomerWithAPhonePostsItsNoticesThrou
 
     SalesController& sales = *container.read(salesControllerProvider.notifier);
     sales.createSale(teasFor(QStringLiteral("paid-sale")), paying(25));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.whatsappEvents().size() >= 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.whatsappEvents().size() >= 1; }, 60'000));
     sales.createSale(teasFor(QStringLiteral("debt-sale")), paying(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.whatsappEvents().size() >= 3; }, 15000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.whatsappEvents().size() >= 3; }, 60'000));
+    (void)QTest::qWaitFor([] { return !WhatsappNotificationOutbox::chain().isBusy(); }, 60'000);
+    ASSERT_TRUE(drainPostedCalls());
 
     ASSERT_EQ(cloud_.whatsappEvents().size(), 3);
     const QStringList keys{QStringLiteral("sale_created"), QStringLiteral("sale_created"),

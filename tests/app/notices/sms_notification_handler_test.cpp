@@ -168,7 +168,7 @@ TEST_F(NoticeEventTest, AnSmsNoticeIsLoggedAndEndsFailedWithoutAGateway) {
     sell(teaSale(QStringLiteral("sms"), QStringLiteral("C1")));
     ASSERT_TRUE(waitForNotices(1));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM sms_logs WHERE status = 'failed'")) == 1; }, 5000));
+        [&] { return countOf(QStringLiteral("SELECT COUNT(*) FROM sms_logs WHERE status = 'failed'")) == 1; }, 60'000));
     const auto row = db().queryOne(QStringLiteral("SELECT phone, event_type, message, error_message FROM sms_logs"));
     EXPECT_EQ(row->textOr(QStringLiteral("phone")), kPhone);
     EXPECT_EQ(row->textOr(QStringLiteral("event_type")), QStringLiteral("sale_created"));

@@ -34,6 +34,7 @@
 #include "presentation/widgets/whatsapp/evolution_qr_dialog.h"
 #include "providers/network_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
+#include "support/posted_calls.h"
 #include "support/test_paths.h"
 #include "support/typed_text.h"
 
@@ -78,10 +79,21 @@ protected:
 
     // Lets the status request and any save run to their ends.
     static void settle() {
+        const auto isBusy = [] {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                if (auto* sheet = qobject_cast<SmsSettingsSheet*>(widget)) {
+                    if (sheet->controller().isLoadingWhatsApp() || sheet->controller().isSaving()) return true;
+                }
+            }
+            return false;
+        };
         for (int round = 0; round < 20; ++round) {
             QApplication::processEvents();
             QTest::qWait(5);
         }
+        // However slow the machine, the status request and a save have ended.
+        (void)QTest::qWaitFor([&] { return !isBusy(); }, 60'000);
+        (void)drainPostedCalls();
     }
 
     static SmsTemplateTileWidget* tile(SmsSettingsSheet& sheet, int index) {

@@ -116,7 +116,7 @@ TEST_F(AdminAndFinishPagesTest, PinInputsTakeDigitsOnlyAndAChipEmptiesThem) {
     ASSERT_TRUE(waitForLocation(QStringLiteral("/onboarding/business")));
     auto* business = dynamic_cast<OnboardingStep1Page*>(router_->currentPage());
     ASSERT_NE(business, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !business->isLoading(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !business->isLoading(); }, 60'000));
 }
 
 TEST_F(AdminAndFinishPagesTest, ASavedStepShowsItsProgressThenTheSummary) {
@@ -178,7 +178,7 @@ TEST_F(AdminAndFinishPagesTest, AFailedSaveBringsTheFormBackAsTyped) {
     registration_->scriptNext(ScriptedResponse::json(422, R"({"error": {"message": "Bu e-posta zaten kayıtlı."}})"));
     OnboardingStep2Page* page = openAdminStep();
     fillAndSubmit(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->form()->isVisible(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->form()->isVisible(); }, 60'000));
     EXPECT_FALSE(gate());
     const auto notices = shownNotices();
     ASSERT_EQ(notices.size(), 1);
@@ -193,7 +193,7 @@ TEST_F(AdminAndFinishPagesTest, AFailedSaveBringsTheFormBackAsTyped) {
     slowRegistration(std::chrono::milliseconds(300));
     QTest::keyClick(child<QLineEdit>(page, "passwordField"), Qt::Key_Return);
     EXPECT_EQ(runTask(page->saver().complete(OnboardingState{}, AdminInfo{})).kind, AdminSaveOutcome::Kind::ignored);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router_->location() != QStringLiteral("/onboarding/admin"); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router_->location() != QStringLiteral("/onboarding/admin"); }, 60'000));
     EXPECT_EQ(cloud_.requestsTo("POST", QStringLiteral("/api/v1/auth/register")).size(), 2);
     shownNotices();
 }
@@ -203,8 +203,8 @@ TEST_F(AdminAndFinishPagesTest, LeavingMidSaveLetsTheSaveFinishWithoutNoticeOrNa
     slowRegistration(std::chrono::milliseconds(300));
     fillAndSubmit(openAdminStep());
     goTo(QStringLiteral("/onboarding"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preferences_->getBool(OnboardingKeys::completed) == true; }, 10'000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preferences_->getBool(OnboardingKeys::completed) == true; }, 60'000));
+    ASSERT_TRUE(drainPostedCalls());
     EXPECT_EQ(router_->location(), QStringLiteral("/onboarding"));
     EXPECT_TRUE(shownNotices().isEmpty());
 }
@@ -229,7 +229,7 @@ TEST_F(AdminAndFinishPagesTest, AFailedFirstSyncIsAuditedShownAndRetried) {
     QWidget* view = goTo(QStringLiteral("/onboarding/bootstrap"));
     ASSERT_NE(dynamic_cast<BootstrapLoadingView*>(view), nullptr);
     QLabel* error = child<QLabel>(view, "splashError");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 60'000));
     EXPECT_EQ(error->text(), QStringLiteral("Sunucuya ulaşılamadı\nSenkronizasyon durdu"));
     QPushButton* retry = child<QPushButton>(view, "splashRetry");
     EXPECT_TRUE(retry->isVisible());

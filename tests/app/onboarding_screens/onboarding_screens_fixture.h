@@ -12,6 +12,7 @@
 #include "providers/database_providers.h"
 #include "providers/onboarding_providers.h"
 #include "support/fake_cloud/fake_registration.h"
+#include "support/posted_calls.h"
 
 namespace korvala::testing {
 
@@ -88,7 +89,7 @@ protected:
         QApplication::processEvents();
         return router_->currentPage();
     }
-    bool waitForLocation(const QString& location, int milliseconds = 10'000) {
+    bool waitForLocation(const QString& location, int milliseconds = 60'000) {
         return QTest::qWaitFor([&] { return router_->location() == location; }, milliseconds);
     }
     bool gate() { return container_->read(pendingAuthPostFlowGateProvider.notifier)->state(); }

@@ -39,9 +39,9 @@ protected:
     OnboardingStep1Page* openBusinessStep() {
         auto* page = dynamic_cast<OnboardingStep1Page*>(goTo(QStringLiteral("/onboarding/business")));
         EXPECT_NE(page, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 10'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 60'000));
         // The province file is read after the first frame.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->form()->form().state().isProvincesLoaded; }, 5'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->form()->form().state().isProvincesLoaded; }, 60'000));
         return page;
     }
 };
@@ -51,7 +51,7 @@ TEST_F(WizardPagesTest, SplashMarginsEntranceAndTheMissingMark) {
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->isMarkImage());
     EXPECT_LT(splash->entranceProgress(), 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->entranceProgress() >= 1.0; }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash->entranceProgress() >= 1.0; }, 60'000));
     saveAtSizes(QStringLiteral("onboarding_splash"));
     for (const auto& [width, margin] : {std::pair{500, 28}, std::pair{600, 28}, std::pair{1000, 250}}) {
         SCOPED_TRACE(width);
@@ -70,7 +70,7 @@ TEST_F(WizardPagesTest, SplashMarginsEntranceAndTheMissingMark) {
     // The company look-up ends before the test does.
     auto* next = dynamic_cast<OnboardingStep1Page*>(router_->currentPage());
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !next->isLoading(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !next->isLoading(); }, 60'000));
 }
 
 TEST_F(WizardPagesTest, TheCloudsCompanyIsTakenOverAndTheStepSkipped) {

@@ -278,7 +278,7 @@ TEST_P(OrderCustomerStepTest, APickedCustomerStaysHereAndANewOneMovesTheWizardOn
     customers->create(customer("k2", "Mehmet Öztürk"));
     openWizard();
     CustomerPickerWidget* picker = view_->customerStep()->picker();
-    QTRY_VERIFY_WITH_TIMEOUT(picker->listView()->isVisible() && picker->listView()->model()->rowCount() == 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->listView()->isVisible() && picker->listView()->model()->rowCount() == 2; }, 60'000));
     QAbstractItemModel* rows = picker->listView()->model();
     QTest::mouseClick(picker->listView()->viewport(), Qt::LeftButton, {},
                       picker->listView()->visualRect(rows->index(0, 0)).center());
@@ -298,7 +298,8 @@ TEST_P(OrderCustomerStepTest, APickedCustomerStaysHereAndANewOneMovesTheWizardOn
     QTest::mouseClick(picker->newCustomerButton(), Qt::LeftButton);
     picker->nameField()->setText(QStringLiteral("Şükrü Çağlayan"));
     QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(view_->state().currentStep, 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_->state().currentStep == 1; }, 60'000));
+    ASSERT_EQ(view_->state().currentStep, (1));
     ASSERT_TRUE(view_->state().selectedCustomer);
     // The picker stores names in capitals; the notice names the customer as stored.
     EXPECT_EQ(view_->state().selectedCustomer->name, QStringLiteral("ŞÜKRÜ ÇAĞLAYAN"));

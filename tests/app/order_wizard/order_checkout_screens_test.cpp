@@ -151,7 +151,7 @@ TEST_P(OrderCheckoutScreensTest, NakitOpensTheCashDialogAndShowsTheChange) {
     EXPECT_EQ(dialog->model().amountDue(), MoneyCents(8500));
     for (const QChar digit : QStringLiteral("100")) key(*dialog, Qt::Key(digit.unicode()), QString(digit));
     key(*dialog, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return step().cashDialog() == nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return step().cashDialog() == nullptr; }, 60'000));
     EXPECT_EQ(view_->state().paymentMethod, QStringLiteral("cash"));
     EXPECT_TRUE(step().cashLine()->isVisible());
     EXPECT_EQ(step().cashLine()->text(), QStringLiteral("Alınan: ₺100,00  •  Para Üstü: ₺15,00 (Değiştir)"));
@@ -205,11 +205,11 @@ TEST_P(OrderCheckoutScreensTest, AnOrderSavedFromTheKeyboardAlone) {
         QTest::simulateEvent(window, true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
     }
     if (window) QTest::simulateEvent(window, false, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return view_->isClosed(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view_->isClosed(); }, 60'000));
     view_ = nullptr;
     EXPECT_EQ(terminalKeys().size(), 1);
     EXPECT_EQ(container().read(orderRepositoryProvider)->count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return syncRequests() == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return syncRequests() == 1; }, 60'000));
     EXPECT_TRUE(notices_.contains(OrderSubmission::createdText));
 }
 

@@ -177,7 +177,8 @@ TEST_P(OrderCreationFrameTest, TheScannerTakesCodesOnTheProductStepOnlyAndLeaves
     EXPECT_FALSE(scan(productA().id));
     shown->stepper()->mark(1)->setFocus();
     EXPECT_TRUE(scan(productA().id));
-    QTRY_COMPARE_WITH_TIMEOUT(cartText(shown->state()), QStringList{productA().id + "=1"}, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cartText(shown->state()) == QStringList{productA().id + "=1"}; }, 60'000));
+    ASSERT_EQ(cartText(shown->state()), (QStringList{productA().id + "=1"}));
     EXPECT_EQ(notices_, QStringList{"Paket Çay A siparişe eklendi."});
     EXPECT_EQ(shown->stepper()->cartBadge()->text(), "1");
     EXPECT_TRUE(shown->stepper()->cartBadge()->isVisible());
@@ -269,12 +270,12 @@ TEST_P(OrderCreationFrameTest, TheOrdersPagesAddButtonOpensTheWizard) {
     auto& page = static_cast<OrdersPage&>(*window_);
     ASSERT_TRUE(page.addButton()->isVisible());
     page.addButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr && dialog()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr && dialog()->isVisible(); }, 60'000));
     EXPECT_EQ(dialog()->windowTitle(), "Yeni Sipariş");
     ASSERT_NE(view(), nullptr);
     EXPECT_FALSE(view()->state().isRevision());
     view()->stepper()->closeButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog() == nullptr, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 60'000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrderCreationFrameTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

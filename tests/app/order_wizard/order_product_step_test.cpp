@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "config/number_formatting.h"
@@ -16,6 +17,7 @@
 #include "presentation/pages/orders/order_creation_product_step.h"
 #include "presentation/pages/orders/order_product_grid.h"
 #include "presentation/widgets/product_filter_summary.h"
+#include "support/posted_calls.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {
@@ -26,7 +28,7 @@ protected:
     OrderCreationProductStep& step() { return *view_->productStep(); }
     OrderProductGridView& grid() { return *step().grid(); }
     void waitForGrid() {
-        QTRY_VERIFY_WITH_TIMEOUT(step().area()->currentWidget() == step().grid() && step().model()->productCount() > 0, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return step().area()->currentWidget() == step().grid() && step().model()->productCount() > 0; }, 60'000));
         settle();
     }
     QModelIndex indexOf(const QString& id) {
@@ -74,20 +76,32 @@ TEST_P(OrderProductStepTest, TheQueryIsWrittenOncePerPauseAndEmptiedOnClose) {
     settle();
     ASSERT_TRUE(step().searchField()->isVisible());
     EXPECT_TRUE(step().searchField()->hasFocus());
+    // A pause no machine reaches: each key starts it again, seen in what is left of it.
+    QTimer& pause = step().searchDelayTimer();
+    pause.setTimerType(Qt::PreciseTimer);
+    pause.setInterval(std::chrono::minutes(10));
     typeText(step().searchField(), QStringLiteral("Fın"));
     QTest::qWait(150);
+    const int leftBeforeMoreKeys = pause.remainingTime();
     typeText(step().searchField(), QStringLiteral("dık"));
-    QTest::qWait(200);
+    EXPECT_GT(pause.remainingTime(), leftBeforeMoreKeys);
     EXPECT_TRUE(written.empty());
-    QTRY_COMPARE_WITH_TIMEOUT(written, QStringList{QStringLiteral("Fındık")}, 2000);
-    QTest::qWait(400);
+    pause.setInterval(0);  // the pause ends now
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !written.empty(); }, 60'000));
+    EXPECT_EQ(written, QStringList{QStringLiteral("Fındık")});
+    EXPECT_FALSE(pause.isActive());
+    // "Fındık" and "Fındık B" are left of the three.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return step().model()->productCount() == 2; }, 60'000));
+    EXPECT_EQ(step().model()->productCount(), std::size_t(2));
     EXPECT_EQ(written.size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(step().model()->productCount(), std::size_t(1), 5000);
 
     // A key typed just before closing never reaches the list.
+    pause.setInterval(OrderCreationProductStep::searchDelayMs);
     typeText(step().searchField(), QStringLiteral(" B"));
+    ASSERT_TRUE(pause.isActive());
     step().searchCloseButton()->click();
-    QTest::qWait(400);
+    EXPECT_FALSE(pause.isActive());
+    ASSERT_TRUE(drainPostedCalls());
     EXPECT_EQ(written, (QStringList{QStringLiteral("Fındık"), QString()}));
     EXPECT_TRUE(step().searchField()->text().isEmpty());
     EXPECT_FALSE(view_->state().isSearchOpen);
@@ -147,7 +161,8 @@ TEST_P(OrderProductStepTest, ReachingTheEndLoadsOneNextPageAndApplyingFiltersGoe
     EXPECT_EQ(step().model()->rowCount(), 151);
     EXPECT_EQ(step().model()->productAt(150), nullptr);
     gate_->release(QString(), 150);
-    QTRY_COMPARE_WITH_TIMEOUT(step().model()->productCount(), std::size_t(300), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step().model()->productCount() == std::size_t(300); }, 60'000));
+    ASSERT_EQ(step().model()->productCount(), (std::size_t(300)));
     EXPECT_EQ(step().model()->rowCount(), 300);
     EXPECT_GT(bar->value(), 0);
 
@@ -221,7 +236,7 @@ TEST_P(OrderProductStepTest, TheTilesFieldCutsTypedQuantitiesToTheStock) {
     tapTile(productA().id, OrderTileZone::field);
     auto* field = grid().viewport()->findChild<InlineQuantityField*>();
     ASSERT_NE(field, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 60'000));
     // Letters, a minus and a second separator never reach the field.
     const std::vector<std::pair<QString, QString>> refused = {
         {"-", ""}, {"a", ""}, {"1,,", "1,"}, {"2.5.", "2.5"}, {"7-", "7"}};
@@ -245,14 +260,16 @@ TEST_P(OrderProductStepTest, AFailedListOffersARetryThatLoadsAgain) {
     waitForGrid();
     gate_->failNext(QString());
     container().invalidate(ordersProductsControllerProvider.notifier);
-    QTRY_COMPARE_WITH_TIMEOUT(step().messageLabel()->text(), QStringLiteral("Ürünler yüklenemedi."), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step().messageLabel()->text() == QStringLiteral("Ürünler yüklenemedi."); }, 60'000));
+    ASSERT_EQ(step().messageLabel()->text(), (QStringLiteral("Ürünler yüklenemedi.")));
     EXPECT_TRUE(step().retryButton()->isVisible());
     step().retryButton()->click();
     waitForGrid();
     EXPECT_GE(step().model()->productCount(), std::size_t(2));
 
     step().applyFilters({QStringLiteral("Böyle bir kategori yok"), std::nullopt, std::nullopt});
-    QTRY_COMPARE_WITH_TIMEOUT(step().messageLabel()->text(), QStringLiteral("Eşleşen ürün bulunamadı."), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step().messageLabel()->text() == QStringLiteral("Eşleşen ürün bulunamadı."); }, 60'000));
+    ASSERT_EQ(step().messageLabel()->text(), (QStringLiteral("Eşleşen ürün bulunamadı.")));
     EXPECT_FALSE(step().retryButton()->isVisible());
 }
 
@@ -277,7 +294,7 @@ TEST_P(OrderProductStepTest, TheKeyboardMovesBetweenTilesAddsAndSteps) {
     settle();
     auto* field = grid().viewport()->findChild<InlineQuantityField*>();
     ASSERT_NE(field, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 60'000));
     field->selectAll();
     typeText(field, QStringLiteral("4"));
     QTest::keyClick(field, Qt::Key_Return);

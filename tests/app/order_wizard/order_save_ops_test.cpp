@@ -235,8 +235,7 @@ TEST_P(OrderSaveOpsTest, TheLabelGoesBeforeTheReceiptAndWhatIsNotQueuedIsTold) {
               QStringLiteral("Ayarlar okunamadı."));
     EXPECT_EQ(queuedJobs().size(), before);
     // Every queued job reaches its printer.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !labels_.allReceived().isEmpty() && !receipts_.allReceived().isEmpty(); },
-                                10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !labels_.allReceived().isEmpty() && !receipts_.allReceived().isEmpty(); }, 60'000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OrderSaveOpsTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

@@ -161,7 +161,7 @@ TEST_P(OrderSubmissionTest, CashCardAndKarmaOnANewOrder) {
         EXPECT_TRUE(cashier_->asked.isEmpty());
     }
     // Every print reached its printer.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !labels_.allReceived().isEmpty() && !receipts_.allReceived().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !labels_.allReceived().isEmpty() && !receipts_.allReceived().isEmpty(); }, 60'000));
 }
 
 TEST_P(OrderSubmissionTest, ACardWithoutATerminalIsRecordedOnlyOnTheCashiersWord) {

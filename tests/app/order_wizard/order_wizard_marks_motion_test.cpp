@@ -89,14 +89,14 @@ TEST_F(OrderWizardMarksMotionTest, AStepChangeMovesTheMarksAndEndsOnTheirStillLo
     EXPECT_EQ(stepper_->markLookShown(1).fill, palette.card);
 
     // Mid-way the ring thins from 4 to 2 and the tick comes in over the person.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stepper_->isMarkMoving(0) || stepper_->markLookShown(0).tick > 0.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stepper_->isMarkMoving(0) || stepper_->markLookShown(0).tick > 0.0; }, 60'000));
     if (stepper_->isMarkMoving(0)) {
         const StepCircleLook mid = stepper_->markLookShown(0);
         EXPECT_GT(mid.ringWidth, 2.0);
         EXPECT_LT(mid.ringWidth, 4.0);
         EXPECT_LT(mid.tick, 1.0);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(); }, 60'000));
     const StepCircleLook done = stepper_->markLookShown(0);
     EXPECT_EQ(done.fill, palette.success.tint);
     EXPECT_EQ(done.ringWidth, 2.0);

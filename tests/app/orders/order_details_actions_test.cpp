@@ -88,7 +88,7 @@ TEST_P(OrderDetailsActionsTest, ALabelNeedsALabelPrinterOrOneNamedInTheSettings)
         EXPECT_EQ(queuedDocuments().size(), before + (refusal.isEmpty() ? 1 : 0));
     }
     // The queued label reaches the label printer.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !labels_.allReceived().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !labels_.allReceived().isEmpty(); }, 60'000));
 }
 
 TEST_P(OrderDetailsActionsTest, ItemsTakeTheirProductsNamesAndTheReceiptNamesNoEmptyCustomer) {

@@ -132,7 +132,7 @@ TEST_P(OrderMoneyScreensTest, TheCashOutSheetByKeyboardAlone) {
     press(Qt::Key_Tab);
     ASSERT_EQ(focusedName(), QStringLiteral("confirmCashOut"));
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }, 60'000));
     EXPECT_EQ(storedStatus(QStringLiteral("ko1")), QStringLiteral("delivered"));
     EXPECT_EQ(payments(QStringLiteral("ko1")), QStringList({QStringLiteral("cash 50.00")}));
     EXPECT_TRUE(isShown(takeShownNotices(), CashOutController::noticeFor(CashOutController::karma, false)));
@@ -160,7 +160,7 @@ TEST_P(OrderMoneyScreensTest, TheSheetsArrangementWalkInAndEscape) {
     QTest::mouseClick(child<QPushButton>(sheet, "tile_karma"), Qt::LeftButton);
     EXPECT_FALSE(child<QLineEdit>(sheet, "splitDebt")->isEnabled());
     QTest::keyClick(sheet, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !alive; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alive; }, 60'000));
     EXPECT_EQ(storedStatus(QStringLiteral("ko2")), QStringLiteral("preparing"));
 }
 
@@ -209,7 +209,7 @@ TEST_P(OrderMoneyScreensTest, ThePaymentDialogByKeyboardAlone) {
     EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("80,55"));
     EXPECT_FALSE(dialog->submitButton()->isEnabled());
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->controller().isSubmitting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->controller().isSubmitting(); }, 60'000));
     EXPECT_TRUE(dialog && dialog->isVisible());
     EXPECT_TRUE(isShown(takeShownNotices(), QStringLiteral("Girilen tutar (₺80.55) kalan borçtan (₺70.00) fazla olamaz.")));
 
@@ -229,10 +229,10 @@ TEST_P(OrderMoneyScreensTest, ThePaymentDialogByKeyboardAlone) {
     EXPECT_TRUE(dialog->submitButton()->text().startsWith(QStringLiteral("₺20,00")));
     ASSERT_TRUE(child<QCheckBox>(dialog, "printReceipt")->isChecked());
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 60'000));
     EXPECT_EQ(payments(QStringLiteral("kp1")), QStringList({QStringLiteral("cash 20.00")}));
     EXPECT_EQ(storedStatus(QStringLiteral("kp1")), QStringLiteral("preparing"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return receipts_.connectionCount() == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return receipts_.connectionCount() == 1; }, 60'000));
     EXPECT_TRUE(isShown(takeShownNotices(), QStringLiteral("₺20.00 tahsil edildi. Kalan Borç: ₺50.00")));
 }
 

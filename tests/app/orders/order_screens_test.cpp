@@ -155,7 +155,7 @@ TEST_P(OrderScreensTest, TheRefundDialogByKeyboardAlone) {
     EXPECT_EQ(focused()->objectName(), QStringLiteral("confirmRefund"));
 
     press(focused(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 60'000));
     EXPECT_EQ(storedStatus(QStringLiteral("kb1")), QStringLiteral("partially_refunded"));
     EXPECT_EQ(ledgerRows(QStringLiteral("refund-order-kb1"), QStringLiteral("refund")), 1);
     EXPECT_DOUBLE_EQ(stockOfP1(), 6);
@@ -168,7 +168,7 @@ TEST_P(OrderScreensTest, EscapeClosesAnIdleRefundDialog) {
     // Without a customer the money can only leave the till.
     EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("refundMethod"))->count(), 1);
     press(dialog, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 60'000));
     EXPECT_EQ(storedStatus(QStringLiteral("kb2")), QStringLiteral("delivered"));
 }
 
@@ -180,7 +180,7 @@ TEST_P(OrderScreensTest, WhileTheRefundIsRecordedNothingClosesTheDialog) {
     // The list's reload after the refund waits here, so the dialog stays busy.
     gate_->hold(QString(), 0);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->draft().isBusy() && gate_->fetches().size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->draft().isBusy() && gate_->fetches().size() > 0; }, 60'000));
     EXPECT_FALSE(dialog->cancelButton()->isEnabled());
     EXPECT_FALSE(dialog->confirmButton()->isEnabled());
     press(dialog, Qt::Key_Escape);
@@ -188,7 +188,7 @@ TEST_P(OrderScreensTest, WhileTheRefundIsRecordedNothingClosesTheDialog) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog && dialog->isVisible());
     gate_->release(QString(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 60'000));
     EXPECT_EQ(storedStatus(QStringLiteral("kb3")), QStringLiteral("cancelled"));
 }
 

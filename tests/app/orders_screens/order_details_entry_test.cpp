@@ -88,7 +88,7 @@ TEST_P(OrderDetailsEntryTest, TheDetailsOpenAsADialogFrom900PixelsAndOnlyForWhoM
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("closeButton")), nullptr);
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("backButton")), nullptr);
     QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isEnded; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isEnded; }, 60'000));
 
     // Wider, a click beside the card closes it.
     window.resize(1280, 900);
@@ -110,7 +110,7 @@ TEST_P(OrderDetailsEntryTest, TheDetailsOpenAsADialogFrom900PixelsAndOnlyForWhoM
     }
     qApp->setStyleSheet(previousSheet);
     QTest::mouseClick(dialog->findChild<CardOverBackdropFrame*>(), Qt::LeftButton, {}, QPoint(3, 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isEnded; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isEnded; }, 60'000));
 
     // At 899 the page is pushed instead, in its modal form.
     const std::shared_ptr<Router> router = container().read(routerProvider);
@@ -127,7 +127,7 @@ TEST_P(OrderDetailsEntryTest, TheDetailsOpenAsADialogFrom900PixelsAndOnlyForWhoM
     ASSERT_NE(pushed, nullptr);
     EXPECT_TRUE(pushed->isModal());
     pushed->requestClose();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isEnded; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isEnded; }, 60'000));
 
     // Without the right to see orders: the refusal, no details.
     signIn(UserRole::cashier, {QStringLiteral("sales:create")});
@@ -207,7 +207,7 @@ TEST_P(OrderDetailsEntryTest, TheScannerFindsByHandScannerAndSaysWhatItCouldNotF
     EXPECT_FALSE(dialog->findButton()->isEnabled());
     QTest::keyClicks(dialog->field(), QStringLiteral("order|q1|100.00"), Qt::NoModifier, 5);
     QTest::keyClick(dialog->field(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard; }, 60'000));
     EXPECT_EQ(opened, QStringList({QStringLiteral("order:q1")}));
 
     // A product is announced, with the way to the sales screen.

@@ -133,7 +133,7 @@ protected:
         return false;
     }
     bool waitStatus(const QString& id, const QString& status) {
-        return QTest::qWaitFor([&] { return storedStatus(id) == status; }, 10000);
+        return QTest::qWaitFor([&] { return storedStatus(id) == status; }, 60'000);
     }
     int queuedReceipts(const QString& orderId) {
         int count = 0;
@@ -177,7 +177,7 @@ TEST_P(OrderDetailsPageTest, TheCustomerRowCallsAndHandsTheNoteToTheSender) {
     auto* whatsApp = page.findChild<QToolButton*>(QStringLiteral("whatsAppCustomer"));
     ASSERT_TRUE(whatsApp->isEnabled());
     whatsApp->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender->heard.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender->heard.isEmpty(); }, 60'000));
     EXPECT_EQ(sender->heard.value(0), QStringLiteral("order_status_notification"));
     EXPECT_TRUE(sender->heard.value(1).startsWith(QStringLiteral("Sayın *"))) << sender->heard.value(1).toStdString();
     EXPECT_EQ(sender->heard.value(1), OrderDetailsViewModel::whatsAppText(*page.shownOrder()));
@@ -274,7 +274,7 @@ TEST_P(OrderDetailsPageTest, DeliveringWithNothingDuePrintsAndWithDebtOpensTheCa
     open(QStringLiteral("d1"));
     step("delivered")->click();
     ASSERT_TRUE(waitStatus(QStringLiteral("d1"), QStringLiteral("delivered")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReceipts(QStringLiteral("d1")) == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReceipts(QStringLiteral("d1")) == 1; }, 60'000));
     settle();
     EXPECT_TRUE(noticeShown(QStringLiteral("Sipariş teslim edildi ve teslimat fişi yazdırıldı.")));
     EXPECT_NE(page_->findChild<QPushButton*>(QStringLiteral("refundOrder")), nullptr);
@@ -300,7 +300,7 @@ TEST_P(OrderDetailsPageTest, ADeliveryWhoseReceiptCannotBeQueuedSaysOnlyThatItIs
     step("delivered")->click();
     ASSERT_TRUE(waitStatus(QStringLiteral("d3"), QStringLiteral("delivered")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !AppNotificationHost::instance().state().waiting.empty() ||
-                                             AppNotificationHost::instance().state().current; }, 5000));
+                                             AppNotificationHost::instance().state().current; }, 60'000));
     EXPECT_TRUE(noticeShown(QStringLiteral("Sipariş teslim edildi.")));
     EXPECT_TRUE(telemetryHas("order_delivery_receipt_queue"));
 }
@@ -373,7 +373,7 @@ TEST_P(OrderDetailsPageTest, DeletingTakesTwoRightsAndADeliveredOrderOffersItsRe
     page_->findChild<QToolButton*>(QStringLiteral("deleteOrder"))->click();
     settle();
     confirm(shownDialog(QStringLiteral("deleteOrderQuestion")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed_ == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed_ == 1; }, 60'000));
     EXPECT_EQ(storedStatus(QStringLiteral("x1")), QStringLiteral("<none>"));
     EXPECT_FALSE(listed());
     settle();

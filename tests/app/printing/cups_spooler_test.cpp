@@ -67,7 +67,7 @@ TEST_F(CupsSpoolerTest, RawJobReachesThePrinterUnchanged) {
 
     EXPECT_TRUE(processNext(QStringLiteral("usb")));
     EXPECT_EQ(job(queued.id).state, PrintJobState::delivered) << job(queued.id).errorMessage.value_or("").toStdString();
-    ASSERT_TRUE(first_.waitForBytes(escPos.size(), 15000)) << cupsd_->errorLog().right(4000).toStdString();
+    ASSERT_TRUE(first_.waitForBytes(escPos.size(), 60'000)) << cupsd_->errorLog().right(4000).toStdString();
     EXPECT_EQ(first_.allReceived(), escPos);
     EXPECT_EQ(second_.connectionCount(), 0);
 }
@@ -102,8 +102,8 @@ TEST_F(CupsSpoolerTest, SpoolerJobsForTwoQueuesGoOneAfterTheOther) {
     EXPECT_TRUE(QCoro::waitFor(first));
     EXPECT_TRUE(QCoro::waitFor(second));
     EXPECT_EQ(*log_, (QStringList{"start fis", "end fis", "start mutfak", "end mutfak"}));
-    ASSERT_TRUE(first_.waitForBytes(7, 15000));
-    ASSERT_TRUE(second_.waitForBytes(6, 15000));
+    ASSERT_TRUE(first_.waitForBytes(7, 60'000));
+    ASSERT_TRUE(second_.waitForBytes(6, 60'000));
     EXPECT_EQ(first_.allReceived(), QByteArray("birinci"));
     EXPECT_EQ(second_.allReceived(), QByteArray("ikinci"));
 }

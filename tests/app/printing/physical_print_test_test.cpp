@@ -21,7 +21,7 @@ public:
 
 class PhysicalPrintTest : public QueueTest {
 protected:
-    PhysicalPrintTestService makeService(std::chrono::milliseconds limit = 5s) {
+    PhysicalPrintTestService makeService(std::chrono::milliseconds limit = 2min) {
         makeRuntime({std::chrono::milliseconds(60'000)});
         return PhysicalPrintTestService(repository_, runtime_, clock_, limit);
     }

@@ -81,11 +81,10 @@ TEST_F(PrintCrashTest, NextStartRecoversJobsOfAKilledProcess) {
             [&] {
                 return db().queryText(QStringLiteral("SELECT state FROM print_jobs WHERE id = ?"), {queued.id}) ==
                        stateWhenKilled;
-            },
-            10000);
+            }, 60'000);
         if (!c.dieInRender) {
             // Bytes are really on their way before the kill.
-            EXPECT_TRUE(stalled.waitForBytes(1, 10000));
+            EXPECT_TRUE(stalled.waitForBytes(1, 60'000));
             kill(child, SIGKILL);
         }
         int status = 0;

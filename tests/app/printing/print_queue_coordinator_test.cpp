@@ -158,7 +158,8 @@ TEST_F(PrintQueueCoordinatorTest, SendLimitDecidesBetweenRetryAndUserCheck) {
 
         EXPECT_TRUE(processNext(QStringLiteral("p1")));
         EXPECT_EQ(script->log, QStringList{"start 127.0.0.1"});
-        QTest::qWait(500);  // the late answer arrives and changes nothing
+        // The late answer arrives and changes nothing.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script->log.size() == 2; }, 60'000));
         EXPECT_EQ(script->log, (QStringList{"start 127.0.0.1", "end 127.0.0.1"}));
         const PrintJobRecord after = job(queued.id);
         EXPECT_EQ(after.state, c.state);

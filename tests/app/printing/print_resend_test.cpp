@@ -75,7 +75,7 @@ TEST_F(PrintResendTest, FailedReceiptSentAgainGoesToTheNewPrinterOnce) {
     EXPECT_EQ(resent.deviceId, QStringLiteral("fis-yazicisi"));
     EXPECT_EQ(resent.payloadJson, failed.payloadJson);
     ASSERT_TRUE(printer.waitForBytes(5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return job(resent.id).state == PrintJobState::delivered; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job(resent.id).state == PrintJobState::delivered; }, 60'000));
     // Later passes find nothing more to send.
     QCoro::waitFor(runtime_->processNow());
 

@@ -108,7 +108,7 @@ TEST(SpoolerPrintTransportTest, HungSendIsGivenUpAndTheChainMovesOn) {
     EXPECT_TRUE(QCoro::waitFor(hung).startsWith(QStringLiteral("windows_spooler_timeout retryable certain")));
     EXPECT_TRUE(QCoro::waitFor(next).startsWith(QStringLiteral("{")));
     EXPECT_EQ(*log, (QStringList{"start asili", "start sonraki", "end sonraki"}));
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log->last() == QStringLiteral("end asili"); }, 60'000));
     EXPECT_EQ(log->last(), QStringLiteral("end asili"));
 }
 

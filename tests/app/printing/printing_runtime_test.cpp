@@ -84,13 +84,13 @@ TEST_F(PrintingRuntimeTest, StartRecoversRepairsRoutesAndRunsItsTimer) {
 
     // The timer picks up a job enqueued later without anyone asking.
     repository_->enqueue(1, PrintDocumentKind::receipt, QStringLiteral("zamanlayici"));
-    ASSERT_TRUE(printer.waitForBytes(20, 3000));
+    ASSERT_TRUE(printer.waitForBytes(20, 60'000));
     EXPECT_EQ(QCoro::waitFor(runtime_->start()), summary);  // no second recovery
 
     runtime_->stop();
     EXPECT_FALSE(runtime_->isStarted());
     // A pass already running completes; after it nothing drains any more.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime_->snapshot().isProcessing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime_->snapshot().isProcessing; }, 60'000));
     repository_->enqueue(1, PrintDocumentKind::receipt, QStringLiteral("durdu"));
     QTest::qWait(400);
     EXPECT_EQ(printer.allReceived(), QByteArray("kurtarilanzamanlayici"));

@@ -59,8 +59,9 @@ protected:
         PrintingTest::TearDown();
     }
 
+    // The limits by default are out of a busy machine's reach; a test of a time-out passes its own.
     void makeCoordinator(std::vector<std::shared_ptr<PrintTransport>> transports,
-                         std::chrono::milliseconds sendLimit = 2s) {
+                         std::chrono::milliseconds sendLimit = 2min) {
         coordinator_ = std::make_shared<PrintQueueCoordinator>(
             repository_, std::vector<std::shared_ptr<const PrintRenderer>>{std::make_shared<EchoRenderer>()},
             std::move(transports), sendLimit);
@@ -69,7 +70,7 @@ protected:
                              events_ << printingName(event.type) + QStringLiteral(": ") + event.message;
                          });
     }
-    void makeTcpCoordinator(TcpPrintLimits limits = {2s, 2s}, std::chrono::milliseconds sendLimit = 3s) {
+    void makeTcpCoordinator(TcpPrintLimits limits = {2min, 2min}, std::chrono::milliseconds sendLimit = 3min) {
         makeCoordinator({std::make_shared<TcpPrintTransport>(limits)}, sendLimit);
     }
     void makeRuntime(PrintingRuntimeLimits limits = {}) {

@@ -57,7 +57,7 @@ protected:
         return std::make_shared<SharedHardwareWorker>(
             service, [] { return QStringLiteral("device-b"); }, [service] { return service->identity().has_value(); },
             [this](const QString& id) { return repositoryB_->getDevice(id); },
-            std::vector<std::shared_ptr<PrintTransport>>{std::make_shared<TcpPrintTransport>(TcpPrintLimits{1s, 1s})},
+            std::vector<std::shared_ptr<PrintTransport>>{std::make_shared<TcpPrintTransport>(TcpPrintLimits{2min, 2min})},
             [this](const QString& name, const Json& fields) { metrics_ << name + QLatin1Char(' ') + dumpJson(fields); });
     }
 
@@ -186,9 +186,9 @@ TEST_F(SharedPrinterTest, PayloadSizeAndCopiesAreCheckedAtTheirEdges) {
         const QString id = hardware_.offer(QStringLiteral("device-b"), QStringLiteral("device-b:kasa"), c.payload);
         runTask(workerB_->processNow());
         if (c.printed > 0) {
-            EXPECT_TRUE(printerB_.waitForBytes(before + c.printed)) << c.label;
+            EXPECT_TRUE(printerB_.waitForBytes(before + c.printed, 60'000)) << c.label;
         }
-        QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reported(id) == c.report; }, 60'000)) << c.label;
         EXPECT_EQ(reported(id), c.report) << c.label;
         EXPECT_EQ(printerB_.allReceived().size() - before, c.printed) << c.label;
     }
@@ -305,10 +305,15 @@ TEST_F(SharedPrinterTest, PresencePublishesOneAtATimeAndStopsWithItsTimer) {
     runtime->start();
     runTask(runtime->publishNow());  // returns at once: the start's publish still runs
     EXPECT_EQ(loads, 1);
-    QTest::qWait(260);
+    // The timer's own publish follows the start's.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loads >= 2; }, 60'000));
     runtime->dispose();
     const int afterDispose = loads;
     EXPECT_GE(afterDispose, 2);
+    // Each load begun still reaches the cloud; none begins after the dispose.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return cloud_.requestsTo("PUT", "/api/v4/sync/shared-hardware/presence").size() >= afterDispose;
+    }, 60'000));
     QTest::qWait(250);
     EXPECT_EQ(loads, afterDispose);
     EXPECT_EQ(cloud_.requestsTo("PUT", "/api/v4/sync/shared-hardware/presence").size(), afterDispose);

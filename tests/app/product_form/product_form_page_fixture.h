@@ -128,7 +128,7 @@ protected:
     }
     // Until the page's tasks are over.
     void settle() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !page_->isBusy(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page_->isBusy(); }, 60'000));
         QCoreApplication::processEvents();
     }
     void fillValid(const QString& name, const QString& price, const QString& barcode = {}) {

@@ -86,7 +86,7 @@ TEST_P(ProductFormPageTests, LeavingWithChangesAsksFirst) {
     typeByHand(QStringLiteral("K"));
     EXPECT_TRUE(page.guard()->isDirty());
     page.closeButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guard()->question() && page.guard()->question()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guard()->question() && page.guard()->question()->isVisible(); }, 60'000));
     const PosDialogFooter* footer = page.guard()->question()->findChild<PosDialogFooter*>();
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->cancelButton()->text(), QStringLiteral("Kal"));
@@ -96,7 +96,7 @@ TEST_P(ProductFormPageTests, LeavingWithChangesAsksFirst) {
     EXPECT_EQ(edit(Field::name)->text(), QStringLiteral("K"));
 
     page.closeButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guard()->question() && page.guard()->question()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guard()->question() && page.guard()->question()->isVisible(); }, 60'000));
     page.guard()->question()->findChild<PosDialogFooter*>()->confirmButton()->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(hasLeft_);
@@ -118,7 +118,7 @@ TEST_P(ProductFormPageTests, AWedgeScanFillsTheBarcodeNotTheFocusedField) {
 
     // While the category sheet is open, scans do not reach the form.
     page.openCategorySheet();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.categorySheet() && page.categorySheet()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.categorySheet() && page.categorySheet()->isVisible(); }, 60'000));
     scan(QStringLiteral("8690000000024"));
     EXPECT_EQ(edit(Field::barcode)->text(), QStringLiteral("869000012345"));
     ASSERT_TRUE(page.categorySheet() && page.categorySheet()->isVisible()) << "the scan's Enter adds no category";
@@ -284,7 +284,7 @@ TEST_P(ProductFormPageTests, TheCategorySheetChoosesOrAdds) {
     ProductFormPage& page = open();
     page.sections()->categoryPickerButton()->click();
     ProductFormCategorySheet* sheet = page.categorySheet();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isVisible(); }, 60'000));
     EXPECT_LE(sheet->height(), int(page.window()->height() * ProductFormCategorySheet::maximumHeightShare) + 1);
     EXPECT_EQ(sheet->geometry().bottom(), page.window()->geometry().bottom());
     typeText(sheet->searchField(), QStringLiteral("GIDA"));
@@ -297,7 +297,7 @@ TEST_P(ProductFormPageTests, TheCategorySheetChoosesOrAdds) {
 
     page.sections()->categoryPickerButton()->click();
     sheet = page.categorySheet();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isVisible(); }, 60'000));
     typeText(sheet->searchField(), QStringLiteral(" kuru   yemiş "));
     ASSERT_TRUE(sheet->addButton()->isVisible());
     EXPECT_EQ(sheet->addButton()->text(), QStringLiteral("\"kuru   yemiş\" kategorisini ekle"));

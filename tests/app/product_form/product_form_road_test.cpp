@@ -55,10 +55,10 @@ TEST_P(ProductFormRoadTest, AProductAddedFromTheCounterShowsThereAndSellsByScann
     panel_ = std::make_unique<CatalogPanel>(container(), CatalogPanel::Inputs{});
     panel_->resize(560, 700);
     panel_->show();
-    QTRY_VERIFY_WITH_TIMEOUT(panel_->emptyAction()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->emptyAction()->isVisible(); }, 60'000));
     ASSERT_EQ(panel_->emptyAction()->text(), QStringLiteral("Ürün Ekle"));
     QTest::mouseClick(panel_->emptyAction(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProductFormPage*>(router->currentPage()) != nullptr, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ProductFormPage*>(router->currentPage()) != nullptr; }, 60'000));
     EXPECT_EQ(router->location(), QStringLiteral("/products/add"));
     auto* form = qobject_cast<ProductFormPage*>(router->currentPage());
     EXPECT_EQ(form->titleLabel()->text(), QStringLiteral("Yeni Ürün"));
@@ -76,10 +76,11 @@ TEST_P(ProductFormRoadTest, AProductAddedFromTheCounterShowsThereAndSellsByScann
     form->sections()->categoryPills()->pill(QStringLiteral("Genel"))->click();
     QPointer<ProductFormPage> alive(form);
     form->saveButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull() || !alive->isVisible(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(router->location() != QStringLiteral("/products/add"), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router->location() != QStringLiteral("/products/add"); }, 60'000));
 
-    QTRY_COMPARE_WITH_TIMEOUT(panel_->model()->productCount(), std::size_t(1), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel_->model()->productCount() == std::size_t(1); }, 60'000));
+    ASSERT_EQ(panel_->model()->productCount(), (std::size_t(1)));
     const std::optional<ProductEntity> saved =
         container().read(productRepositoryProvider)->findById(QStringLiteral("8690000000048"));
     ASSERT_TRUE(saved);
@@ -101,7 +102,7 @@ TEST_P(ProductFormRoadTest, TheEditRouteTakesTheHandedProduct) {
     router->start();
     (void)router->pushNamed(QStringLiteral("productEdit"), {{QStringLiteral("id"), QStringLiteral("8690000000048")}}, {},
                             stored(QStringLiteral("8690000000048")));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ProductFormPage*>(router->currentPage()) != nullptr, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ProductFormPage*>(router->currentPage()) != nullptr; }, 60'000));
     auto* form = qobject_cast<ProductFormPage*>(router->currentPage());
     EXPECT_EQ(form->titleLabel()->text(), QStringLiteral("Ürün Düzenle"));
     EXPECT_EQ(form->sections()->field(ProductFormField::name)->edit()->text(), QStringLiteral("Gazoz"));
@@ -109,7 +110,7 @@ TEST_P(ProductFormRoadTest, TheEditRouteTakesTheHandedProduct) {
 
     // An address typed by hand hands nothing over: empty fields, and a save stores nothing.
     (void)router->push(QStringLiteral("/products/edit/8690000000048"));
-    QTRY_VERIFY_WITH_TIMEOUT(router->currentPage() != form, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router->currentPage() != form; }, 60'000));
     auto* empty = qobject_cast<ProductFormPage*>(router->currentPage());
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->sections()->field(ProductFormField::name)->edit()->text().isEmpty());

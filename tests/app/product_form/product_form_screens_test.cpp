@@ -84,7 +84,7 @@ TEST_P(ProductFormScreensTest, TheFormInItsStatesAndSizes) {
             picture(scaled, QStringLiteral("weighed_extras_") + tag);
             scaled.sections()->categoryPickerButton()->click();
             ProductFormCategorySheet* sheet = scaled.categorySheet();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isVisible(); }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isVisible(); }, 60'000));
             typeText(sheet->searchField(), QStringLiteral("ı"));
             QCoreApplication::processEvents();
             EXPECT_TRUE(sheetOverWindow(scaled, *sheet).save(picturePath(QStringLiteral("category_sheet_") + tag)));

@@ -114,7 +114,7 @@ TEST_P(ProductsPageTest, LabelModeByTheButtonAndByALongPress) {
     // A long press turns the mode on and marks the card; its release opens nothing.
     QTest::mousePress(viewport, Qt::LeftButton, {}, cardPoint(1));
     page.searchTimer().stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.labelSelection().isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.labelSelection().isActive(); }, 60'000));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, cardPoint(1));
     settle();
     EXPECT_TRUE(pushed_.isEmpty());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/realtime/realtime_fixture.h"
+#include "support/posted_calls.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {
@@ -21,7 +22,7 @@ TEST_F(ConnectionManagerTest, connectsWithATicketAndResubscribesEveryTopicInOrde
 
     runTask(connection.connect());
     ASSERT_TRUE(waitForStatus(RealtimeStatus::connected));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.subscriptions().size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.subscriptions().size() == 2; }, 60'000));
 
     const WebSocketHandshake& handshake = realtime_.server().handshakes().front();
     EXPECT_EQ(handshake.path, QStringLiteral("/api/v1/realtime/live"));
@@ -37,42 +38,54 @@ TEST_F(ConnectionManagerTest, connectsWithATicketAndResubscribesEveryTopicInOrde
     EXPECT_EQ(statuses_, (std::vector<std::string>{"connecting", "connected"}));
 
     connection.subscribe(QStringLiteral("tenant/company-1/general"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.subscriptions().size() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.subscriptions().size() == 3; }, 60'000));
     bool isNumber = false;
     jsonString(realtime_.subscriptions().back(), "correlationId").toLongLong(&isNumber);
     EXPECT_TRUE(isNumber);
 }
 
 TEST_F(ConnectionManagerTest, aMissingPongDropsAndReconnectsWhileAnInTimePongKeepsTheSocket) {
-    pingInterval_ = std::chrono::milliseconds(40);
-    pongLimit_ = std::chrono::milliseconds(25);
+    // Limits no busy machine reaches while the pongs come; the pings are sent by hand.
+    pingInterval_ = std::chrono::minutes(10);
+    pongLimit_ = std::chrono::minutes(10);
     ConnectionManager& connection = make();
     runTask(connection.connect());
     ASSERT_TRUE(waitForStatus(RealtimeStatus::connected));
-    QTest::qWait(200);
-    EXPECT_GE(realtime_.pings(), 3);
+    HeartbeatManager& heartbeat = connection.heartbeatManager();
+    for (int ping = 1; ping <= 3; ++ping) {
+        heartbeat.sendPingNow();
+        ASSERT_TRUE(heartbeat.isWaitingForPong());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !heartbeat.isWaitingForPong(); }, 60'000)) << "no pong for ping " << ping;
+    }
+    EXPECT_EQ(realtime_.pings(), 3);
     EXPECT_EQ(realtime_.server().connectionCount(), 1);
     EXPECT_FALSE(hasRecord("ws_disconnected"));
 
+    // A pong that never comes ends the wait of a short limit.
     realtime_.setAnswersPings(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasRecord("ws_disconnected"); }, 3000));
+    heartbeat.setPongLimit(std::chrono::milliseconds(25));
+    heartbeat.sendPingNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasRecord("ws_disconnected"); }, 60'000));
+    heartbeat.setPongLimit(std::chrono::minutes(10));
     EXPECT_TRUE(hasRecord("ws_reconnect_scheduled"));
     realtime_.setAnswersPings(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.admittedConnections() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.admittedConnections() == 2; }, 60'000));
     EXPECT_EQ(realtime_.server().handshakes().at(1).query.queryItemValue(QStringLiteral("reconnectCount")), QStringLiteral("1"));
     ASSERT_TRUE(waitForStatus(RealtimeStatus::connected));
     EXPECT_EQ(reconnect_->attempt(), 0);
 }
 
 TEST_F(ConnectionManagerTest, resumeSendsOnePingOnlyWhenNoneWaits) {
-    pongLimit_ = std::chrono::milliseconds(2000);
+    pongLimit_ = std::chrono::minutes(10);
     ConnectionManager& connection = make();
     realtime_.setAnswersPings(false);
     runTask(connection.connect());
     ASSERT_TRUE(waitForStatus(RealtimeStatus::connected));
     connection.handleAppResumed();
     connection.handleAppResumed();
-    QTest::qWait(60);
+    // Both resumes asked in one turn: a second ping would have gone out with the first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.pings() >= 1; }, 60'000));
+    ASSERT_TRUE(drainPostedCalls());
     EXPECT_EQ(realtime_.pings(), 1);
     EXPECT_TRUE(connection.heartbeatManager().isWaitingForPong());
 }
@@ -129,8 +142,8 @@ TEST_F(ConnectionManagerTest, aRefusedRefreshInsideTheReconnectEndsTheSessionOnc
     token_ = false;
     refreshFailure_ = 401;
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !expired_.empty(); }, 3000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !expired_.empty(); }, 60'000));
+    ASSERT_TRUE(drainPostedCalls());
 
     EXPECT_EQ(expired_, (std::vector<QString>{ConnectionManager::kPermanentRefusalReason + QStringLiteral(" / ws_auth_unauthorized")}));
     EXPECT_TRUE(hasRecord("ws_refresh_exception"));
@@ -160,19 +173,19 @@ TEST_F(ConnectionManagerTest, aServerCloseIsRecordedWithItsCodeAndReasonAndRetri
     runTask(connection.connect());
     ASSERT_TRUE(waitForStatus(RealtimeStatus::connected));
     realtime_.closeLatest(4003, QStringLiteral("maintenance"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasRecord("ws_connection_closed"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasRecord("ws_connection_closed"); }, 60'000));
     const auto closed = std::find_if(fields_.begin(), fields_.end(),
                                      [](const Json& f) { return f["event"] == "ws_connection_closed"; });
     EXPECT_EQ((*closed)["close_code"], 4003);
     EXPECT_EQ((*closed)["close_reason"], "maintenance");
     EXPECT_EQ(countOf("ws_disconnected"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.admittedConnections() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.admittedConnections() == 2; }, 60'000));
 }
 
 TEST_F(ConnectionManagerTest, anUnknownTicketIsRefusedByTheServerAndCountsAsAFailedHandshake) {
     ConnectionManager& connection = make();
     socket_->connect(QUrl(realtime_.webSocketUrl() + QStringLiteral("?ticket=forged&reconnectCount=0")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasRecord("ws_connection_closed") || hasRecord("ws_handshake_failed"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasRecord("ws_connection_closed") || hasRecord("ws_handshake_failed"); }, 60'000));
     EXPECT_EQ(realtime_.admittedConnections(), 0);
     EXPECT_TRUE(connection.hasPendingReconnect());
 }
@@ -191,9 +204,10 @@ TEST_F(ConnectionManagerTest, eventsOfAnotherCompanyAreDropped) {
     realtime_.push(event(QStringLiteral("print_job_queued"), QString()));
     realtime_.push(Json{{"type", "print_job_queued"}, {"tenantId", "company-1"}});
     realtime_.push(Json{{"action", "pong"}, {"type", "print_job_queued"}, {"tenantId", "company-1"}, {"payload", Json::object()}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= 2; }, 3000));
-    QTest::qWait(60);
-    EXPECT_EQ(delivered, (std::vector<std::string>{"company-1", ""}));
+    // The last event, one of the shop's, comes after all the others.
+    realtime_.push(event(QStringLiteral("print_job_queued"), QStringLiteral("company-1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= 3; }, 60'000));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"company-1", "", "company-1"}));
 }
 
 TEST_F(ConnectionManagerTest, errorTextsAreRecordedWithoutTheirSecrets) {

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(RealtimeAutoSyncTest, withoutAUserNothingIsSubscribedOrOpened) {
     container_->read(realtimeAutoSyncProvider);
-    QTest::qWait(60);
+    ASSERT_TRUE(drainPostedCalls());
     EXPECT_FALSE(container_->exists(connectionManagerProvider));
     EXPECT_EQ(realtime_.ticketRequests(), 0);
 }
@@ -94,7 +94,7 @@ TEST_F(RealtimeAutoSyncTest, aSignedInShopSubscribesItsTopicsAndSyncsOrPrintsOnT
     user_->companyId = FakeCloud::kCompanyId;
     container_->read(realtimeAutoSyncProvider);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.subscriptions().size() == 7; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return realtime_.subscriptions().size() == 7; }, 60'000));
     QStringList topics;
     for (const Json& message : realtime_.subscriptions()) {
         topics << jsonString(message, "topic");
@@ -104,22 +104,20 @@ TEST_F(RealtimeAutoSyncTest, aSignedInShopSubscribesItsTopicsAndSyncsOrPrintsOnT
                                    "tenant/company-1/payments", "tenant/company-1/settings", "tenant/company-1/general",
                                    "tenant/company-1/hardware"}));
     // The connection itself starts a pass.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return passes() == 1 && !container_->read(syncProvider)->isPassRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes() == 1 && !container_->read(syncProvider)->isPassRunning(); }, 60'000));
     EXPECT_EQ(*container_->read(connectionStateProvider.state), RealtimeStatus::connected);
 
+    // The shop's own print job comes last: once it is claimed, the two before it were heard.
     realtime_.push(syncEvent("catalog_imported"));
     realtime_.push(syncEvent("print_job_queued", QStringLiteral("company-2")));
-    QTest::qWait(80);
-    EXPECT_EQ(passes(), 1);
-    EXPECT_EQ(gateway_->claims, 0);
-
     realtime_.push(syncEvent("print_job_queued"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway_->claims == 1; }, 3000));
-    QTest::qWait(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gateway_->claims >= 1; }, 60'000));
+    ASSERT_TRUE(drainPostedCalls());
+    EXPECT_EQ(gateway_->claims, 1);
     EXPECT_EQ(passes(), 1);
 
     realtime_.push(syncEvent("sale_payment_added"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return passes() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes() == 2; }, 60'000));
     QTest::qWait(80);
     // Two topics, one pass: the second trigger found the first one running or it was over.
     EXPECT_LE(passes(), 3);

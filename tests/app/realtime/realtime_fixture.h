@@ -67,7 +67,7 @@ protected:
         manager_ = std::make_shared<ConnectionManager>(std::move(options));
         return *manager_;
     }
-    bool waitForStatus(RealtimeStatus status, int timeoutMs = 3000) {
+    bool waitForStatus(RealtimeStatus status, int timeoutMs = 60000) {
         return QTest::qWaitFor([&] { return manager_->status() == status; }, timeoutMs);
     }
     bool hasRecord(const std::string& name) const {

@@ -281,7 +281,7 @@ TEST_F(RegisterControllerTest, LeavingMidRequestStillCompletesEverythingSilently
     // The screen goes, and nothing else holds the controller.
     controller_->detach();
     controller_.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isDone; }, 60'000));
 
     EXPECT_EQ(registration_->registrations(), 1);
     EXPECT_TRUE(isSignedIn());
@@ -294,12 +294,14 @@ TEST_F(RegisterControllerTest, LeavingMidRequestStillCompletesEverythingSilently
 
 TEST_F(RegisterControllerTest, AnUnansweredRegistrationIsRetriedUnderItsKeyARefusedOneIsNot) {
     registration_->delayAnswers(std::chrono::milliseconds(2500));
+    api_->setTimeLimit(std::chrono::milliseconds(300));
     controller();
     submitAccepted();
     EXPECT_EQ(controller_->state().errorMessage, RegisterController::failurePrefix + ApiException::timeout().toString());
     EXPECT_FALSE(isSignedIn());
 
     registration_->delayAnswers(std::chrono::milliseconds(0));
+    api_->setTimeLimit(std::chrono::minutes(2));
     submitAccepted();
     ASSERT_EQ(registration_->keys().size(), 2);
     EXPECT_EQ(registration_->keys()[0], registration_->keys()[1]);

@@ -14,11 +14,13 @@
 #include "presentation/pages/register_page.h"
 #include "presentation/widgets/password_strength_indicator.h"
 #include "register_fixture.h"
+#include "support/posted_calls.h"
 #include "support/typed_text.h"
 
 namespace korvala {
 namespace {
 
+using testing::drainPostedCalls;
 using testing::ScriptedResponse;
 using testing::typeText;
 
@@ -152,10 +154,13 @@ TEST_F(RegisterPageTest, TheFirstFailingInputIsScrolledToAFifthOfTheVisibleHeigh
     auto* scroll = page->findChild<QScrollArea*>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     createButton(page)->click();
-    QTest::qWait(400);
+    const auto topOfField = [&] { return field(page, 2)->mapTo(scroll->viewport(), QPoint(0, 0)).y(); };
+    // The scroll glides there.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QApplication::focusWidget() == field(page, 2) && std::abs(topOfField() - scroll->viewport()->height() / 5) <= 2;
+    }, 60'000));
     EXPECT_EQ(QApplication::focusWidget(), field(page, 2));
-    const int top = field(page, 2)->mapTo(scroll->viewport(), QPoint(0, 0)).y();
-    EXPECT_NEAR(top, scroll->viewport()->height() / 5, 2);
+    EXPECT_NEAR(topOfField(), scroll->viewport()->height() / 5, 2);
 }
 
 TEST_F(RegisterPageTest, TheKeyboardFillsTheFormAndEnterOnThePasswordSignsUp) {
@@ -182,7 +187,7 @@ TEST_F(RegisterPageTest, TheKeyboardFillsTheFormAndEnterOnThePasswordSignsUp) {
     EXPECT_EQ(views->currentWidget()->objectName(), QStringLiteral("registerBusyView"));
     EXPECT_TRUE(saveScreen(QStringLiteral("register_busy_1280x800")));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router_->location() == QStringLiteral("/"); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router_->location() == QStringLiteral("/"); }, 60'000));
     EXPECT_TRUE(isSignedIn());
     EXPECT_TRUE(isNoticeQueued(QStringLiteral("Hoş geldiniz! Hesabınız hazır, hemen başlayabilirsiniz.")));
     EXPECT_EQ(jsonString(parseJson(registration_->bodies().front()), "email"), QStringLiteral("mehmet@cinar.test"));
@@ -194,7 +199,7 @@ TEST_F(RegisterPageTest, ARefusalBringsTheFormBackWithWhatWasTyped) {
     page->findChild<QCheckBox*>(QStringLiteral("consentCheck"))->setChecked(true);
     registration_->scriptNext(ScriptedResponse::json(409, R"({"message":"Bu e-posta zaten kayıtlı."})"));
     createButton(page)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().state().isBusy; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->controller().state().isBusy; }, 60'000));
     QApplication::processEvents();
     auto* error = dynamic_cast<sign_in_parts::MessageBox*>(page->findChild<QFrame*>(QStringLiteral("registerError")));
     EXPECT_TRUE(error->isVisible());
@@ -213,8 +218,9 @@ TEST_F(RegisterPageTest, LeavingWhileTheRequestRunsCompletesItWithoutNoticeOrNav
     ASSERT_TRUE(page->controller().state().isBusy);
     router_->go(QStringLiteral("/login"));
     QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return storedProfile().has_value() && !isGateOpen() && isSignedIn(); }, 10'000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedProfile().has_value() && !isGateOpen() && isSignedIn(); }, 120'000));
+    // What the finished request queued has run: no navigation and no notice came of it.
+    ASSERT_TRUE(drainPostedCalls());
     EXPECT_EQ(router_->location(), QStringLiteral("/login"));
     EXPECT_FALSE(isNoticeQueued(QStringLiteral("Hoş geldiniz! Hesabınız hazır, hemen başlayabilirsiniz.")));
     EXPECT_EQ(registration_->registrations(), 1);

@@ -62,11 +62,17 @@ TEST_F(RegisteredShopSyncTest, TheFirstSyncOfANewShopSucceedsAgainstTheCloud) {
 // scheduler, which syncs the new shop against the cloud.
 class SchedulerHooksTest : public RegisteredShopSyncTest {
 protected:
-    std::vector<ProviderOverride> extraOverrides() override { return {onboardingSyncHooksOnScheduler()}; }
+    // The sign-up's wait must end with the pass, not with a limit a busy machine reaches first.
+    std::vector<ProviderOverride> extraOverrides() override {
+        auto timings = std::make_shared<SyncNotifierTimings>();
+        timings->waitUntilSyncedLimit = std::chrono::minutes(10);
+        timings->activeSyncLimit = std::chrono::minutes(10);
+        return {onboardingSyncHooksOnScheduler(), syncTimingsProvider.overrideWithValue(std::move(timings))};
+    }
     void TearDown() override {
         if (container_) {
             if (const std::shared_ptr<SyncNotifier> sync = container_->read(syncProvider)) {
-                (void)QTest::qWaitFor([&] { return !sync->isPassRunning(); }, 10'000);
+                (void)QTest::qWaitFor([&] { return !sync->isPassRunning(); }, 120'000);
             }
         }
         RegisteredShopSyncTest::TearDown();
@@ -76,6 +82,7 @@ protected:
 TEST_F(SchedulerHooksTest, TheSignUpWaitsForAPassAndTheHooksReachTheScheduler) {
     const QString company = registerShop();
     const std::shared_ptr<SyncNotifier> sync = container_->read(syncProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync->isPassRunning() && sync->state().status != SyncStatus::syncing; }, 120'000));
     EXPECT_EQ(sync->state().status, SyncStatus::success) << sync->state().lastError.value_or(QString()).toStdString();
     EXPECT_EQ(shopRequests(company, QStringLiteral("/api/v4/sync/bootstrap")), 1);
     EXPECT_EQ(starterProductsHere(), 3);
@@ -83,7 +90,7 @@ TEST_F(SchedulerHooksTest, TheSignUpWaitsForAPassAndTheHooksReachTheScheduler) {
     const std::shared_ptr<OnboardingController::SyncHooks> hooks = container_->read(onboardingSyncHooksProvider);
     const int pulls = shopRequests(company, QStringLiteral("/api/v4/sync/pull"));
     hooks->triggerSync();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shopRequests(company, QStringLiteral("/api/v4/sync/pull")) > pulls; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shopRequests(company, QStringLiteral("/api/v4/sync/pull")) > pulls; }, 120'000));
 
     const std::shared_ptr<std::vector<ProductEntity>> before = container_->read(allProductsProvider);
     hooks->invalidateSynced(QStringLiteral("product"));

@@ -44,7 +44,7 @@ protected:
         settle();
         return *tab_;
     }
-    bool waitPrinted(SalesTab& tab) { return QTest::qWaitFor([&] { return !tab.printer().isBusy(); }, 10000); }
+    bool waitPrinted(SalesTab& tab) { return QTest::qWaitFor([&] { return !tab.printer().isBusy(); }, 60'000); }
     static QString shownName(QWidget* area) {
         QWidget* shown = SalesTab::shown(area);
         return shown ? shown->objectName() : QString();

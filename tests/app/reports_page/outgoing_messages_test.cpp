@@ -126,7 +126,7 @@ protected:
     }
     bool waitList(DebtReminderReportPage& page) {
         return QTest::qWaitFor(
-            [&] { return page.messagesArea()->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 10000);
+            [&] { return page.messagesArea()->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 60'000);
     }
     QString listText(DebtReminderReportPage& page) {
         for (const char* name : {"messagesError", "messagesEmpty", "messagesCount"}) {
@@ -174,8 +174,7 @@ TEST_P(OutgoingMessagesTest, TheFiltersRequestOnceEachAndTheCloudHearsTheQuery) 
               QStringLiteral("pending,queued,enqueued,retrying,sending,reconciliation_required"));
 
     page.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.requestsTo("GET", QStringLiteral("/api/v1/notifications/queue")).size() == 4; },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud_.requestsTo("GET", QStringLiteral("/api/v1/notifications/queue")).size() == 4; }, 60'000));
     settle();
     ASSERT_TRUE(waitList(page));
     QTest::keyClick(&page, Qt::Key_Escape);

@@ -257,15 +257,15 @@ TEST_P(ReceivablesTabTest, GidenMesajlarOpensTheMessagesRoute) {
     ASSERT_NE(page, nullptr);
     page->setCurrentTab(2);
     page->receivablesTab()->messagesButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/reports/messages"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/reports/messages"); }, 60'000));
     QWidget* messages = router.currentPage();
     ASSERT_NE(messages, nullptr);
     EXPECT_EQ(messages->objectName(), QStringLiteral("debtReminderReportPage"));
     // The cloud's answer comes before the page goes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 60'000));
     messages->setFocus();
     QTest::keyClick(messages, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/reports"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/reports"); }, 60'000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReceivablesTabTest, ::testing::Values(ListBackend::legacy, ListBackend::core),

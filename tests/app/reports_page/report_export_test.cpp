@@ -230,7 +230,7 @@ TEST_P(ReportExportPageTest, TheFlagHoldsOneExportAndAClosedPageSharesSilently) 
     shown_.clear();
     page.exportReport(QStringLiteral("end_of_day"));
     reports_.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shares_.size() == 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shares_.size() == 1; }, 60'000));
     settle();
     EXPECT_TRUE(shown_.isEmpty());
 }

@@ -111,7 +111,7 @@ protected:
         return *reports_;
     }
     bool waitExported(ReportsPage& page) {
-        return QTest::qWaitFor([&] { return !page.isExporting(); }, 15000);
+        return QTest::qWaitFor([&] { return !page.isExporting(); }, 60'000);
     }
 
     // A debtor named `name` owing the sum of `debts` (kuruş, age in days before now), each a

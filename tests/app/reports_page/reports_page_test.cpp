@@ -192,12 +192,12 @@ TEST_P(ReportsPageBehaviourTest, TheBackButtonOnlyWhenPushed) {
         QCoro::Task<QVariant> pushed = r->push(QStringLiteral("/reports"));
         co_await std::move(pushed);
     }(&router), QStringLiteral("test push"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ReportsPage*>(router.currentPage()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ReportsPage*>(router.currentPage()) != nullptr; }, 60'000));
     auto* pushed = qobject_cast<ReportsPage*>(router.currentPage());
     settle();
     EXPECT_TRUE(pushed->backButton()->isVisibleTo(pushed));
     pushed->backButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/calculators"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == QStringLiteral("/calculators"); }, 60'000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReportsPageBehaviourTest, ::testing::Values(ListBackend::legacy), listBackendName);

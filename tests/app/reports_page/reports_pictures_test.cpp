@@ -114,7 +114,7 @@ TEST_P(ReportsPicturesTest, EveryTabTheMenuThePickersAndTheMessagesPage) {
             auto* messages = new DebtReminderReportPage(container());
             show(size, messages);
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return messages->messagesArea()->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 10000));
+                [&] { return messages->messagesArea()->findChild<QWidget*>(QStringLiteral("messagesLoading")) == nullptr; }, 60'000));
             save(QStringLiteral("reports_messages_") + suffix);
         }
     }

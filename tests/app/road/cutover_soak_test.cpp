@@ -411,8 +411,7 @@ TEST(CutoverSoakChild, RunsOneStartAsTheSoakSays) {
         // not what this soak is about.
         ASSERT_FALSE(counter.isNull());
         counter->onBarcodeScanned(kSoakBarcode);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines() == QStringList{kSoakBarcode + QStringLiteral("=1")}; },
-                                    10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines() == QStringList{kSoakBarcode + QStringLiteral("=1")}; }, 60'000))
             << app.cartLines().join(u' ').toStdString();
         std::cout << "paying " << (isCard ? "card" : "cash") << std::endl;
         const std::optional<SaleEntity> sale = app.payExactly(isCard ? RoadDriver::PayWith::card : RoadDriver::PayWith::cash);

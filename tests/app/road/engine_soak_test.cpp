@@ -536,8 +536,7 @@ TEST(EngineSoakChild, RunsOneStartAsTheSoakSays) {
         // not what this soak is about.
         ASSERT_FALSE(counter.isNull());
         counter->onBarcodeScanned(kSoakBarcode);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines() == QStringList{kSoakBarcode + QStringLiteral("=1")}; },
-                                    10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.cartLines() == QStringList{kSoakBarcode + QStringLiteral("=1")}; }, 60'000))
             << app.cartLines().join(u' ').toStdString();
         const std::vector<SaleEntity> before = app.sales();
         // The kill right after the engine recorded the sale, while the saved cart still says

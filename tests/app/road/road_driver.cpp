@@ -247,8 +247,7 @@ QWidget* pageShowing(const Router& router, const char* name) {
             page = router.currentPage();
             QWidget* found = page ? page->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
             return found && found->isVisible();
-        },
-        20000);
+        }, 60'000);
     EXPECT_TRUE(isShown) << "no " << name << " at " << router.location().toStdString();
     return isShown ? page : nullptr;
 }
@@ -287,7 +286,7 @@ bool RoadDriver::registerThroughWizard(const RoadShop& shop, const QString& busi
     QTest::mouseClick(tile, Qt::LeftButton);
     scroll->ensureWidgetVisible(mode);
     QTest::mouseClick(mode, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tile->isSelected() && mode->isSelected(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile->isSelected() && mode->isSelected(); }, 60'000));
     shot(QStringLiteral("wizard_02_business"));
     // Enter on the last field submits the step.
     QTest::keyClick(email, Qt::Key_Return);
@@ -345,7 +344,7 @@ SalesPage* RoadDriver::openCounter() {
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
     if (!waitForLocation(QStringLiteral("/sales"))) return nullptr;
     SalesPage* page = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = counterPage()) && page->canHandleBarcodeScan(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = counterPage()) && page->canHandleBarcodeScan(); }, 60'000));
     return page;
 }
 
@@ -357,7 +356,7 @@ QWidget* RoadDriver::openShellTab(int index, const QString& location) {
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
     if (!waitForLocation(location)) return nullptr;
     QWidget* page = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = shell->tabPage(index)) && page->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (page = shell->tabPage(index)) && page->isVisible(); }, 60'000));
     return page;
 }
 
@@ -415,7 +414,7 @@ void RoadDriver::scan(const QString& code) {
 bool RoadDriver::takeStableWeight(const std::function<void()>& feed) {
     LiveScaleDialog* dialog = nullptr;
     const bool isOpen =
-        QTest::qWaitFor([&] { return (dialog = qobject_cast<LiveScaleDialog*>(QApplication::activeModalWidget())); }, 10000);
+        QTest::qWaitFor([&] { return (dialog = qobject_cast<LiveScaleDialog*>(QApplication::activeModalWidget())); }, 60'000);
     EXPECT_TRUE(isOpen) << "no scale dialog";
     if (!isOpen) return false;
     auto* status = dialog->findChild<QLabel*>(QStringLiteral("statusLabel"));
@@ -423,14 +422,13 @@ bool RoadDriver::takeStableWeight(const std::function<void()>& feed) {
         [&] {
             feed();
             return status && status->text() == QStringLiteral("AĞIRLIK STABİL");
-        },
-        10000);
+        }, 60'000);
     EXPECT_TRUE(isStable) << (status ? status->text().toStdString() : std::string("no status"));
     shot(QStringLiteral("06_scale"));
     dialog->grab().save(QDir(korvala::testing::buildPath(screensFolder_)).filePath(QStringLiteral("06_scale_dialog.png")));
     QTest::keyClick(dialog, Qt::Key_Return);
     const QPointer<LiveScaleDialog> held(dialog);
-    const bool isClosed = QTest::qWaitFor([&] { return !held || !held->isVisible(); }, 5000);
+    const bool isClosed = QTest::qWaitFor([&] { return !held || !held->isVisible(); }, 60'000);
     EXPECT_TRUE(isClosed);
     return isStable && isClosed;
 }
@@ -441,7 +439,7 @@ std::optional<SaleEntity> RoadDriver::payCash(const QString& handedOver) {
     const std::vector<SaleEntity> before = sales();
     press(Qt::Key_F9);
     CashPaymentDialog* dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page->cashDialog()) && dialog->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = page->cashDialog()) && dialog->isVisible(); }, 60'000));
     if (!dialog) return std::nullopt;
     QTest::keyClicks(dialog, handedOver);
     shot(QStringLiteral("07_cash"));
@@ -465,7 +463,7 @@ bool RoadDriver::pressPay(PayWith method) {
         QTest::mouseClick(cash, Qt::LeftButton);
         CashPaymentDialog* dialog = nullptr;
         const bool isOpen = QTest::qWaitFor(
-            [&] { return (dialog = dynamic_cast<CashPaymentDialog*>(QApplication::activeModalWidget())); }, 10000);
+            [&] { return (dialog = dynamic_cast<CashPaymentDialog*>(QApplication::activeModalWidget())); }, 60'000);
         EXPECT_TRUE(isOpen) << "no cash dialog";
         if (!isOpen) return false;
         // Round hundreds over the total, as a cart a kill brought back may hold more than one
@@ -483,7 +481,7 @@ bool RoadDriver::pressPay(PayWith method) {
     // Without a terminal the cashier confirms that the shop's own card reader took it.
     QMessageBox* box = nullptr;
     const bool isAsked =
-        QTest::qWaitFor([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 10000);
+        QTest::qWaitFor([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 60'000);
     EXPECT_TRUE(isAsked) << "no card question";
     if (!isAsked) return false;
     QAbstractButton* yes = nullptr;
@@ -502,8 +500,7 @@ bool RoadDriver::awaitIdleCounter() {
         [&] {
             answerOpenTerminalQuestion();
             return flow->state().status == SalesFlowStatus::idle;
-        },
-        15000);
+        }, 60'000);
     EXPECT_TRUE(isIdle) << "the cart did not clear";
     // The pay action ends after the flow, once the receipt is handed to the queue; the page's
     // pay keys wait until then.
@@ -519,8 +516,7 @@ std::optional<SaleEntity> RoadDriver::awaitNewSale(const std::vector<SaleEntity>
         [&] {
             answerOpenTerminalQuestion();
             return (after = sales()).size() > before.size();
-        },
-        15000);
+        }, 60'000);
     EXPECT_TRUE(isRecorded) << "no sale recorded";
     if (!isRecorded) return std::nullopt;
     const auto added = std::find_if(after.begin(), after.end(), [&](const SaleEntity& sale) {

@@ -101,7 +101,7 @@ TEST_P(RoadFaultTest, ALostPushAnswerAndAKillAfterTheSaleLeaveOneSaleAndOneRecei
         ASSERT_TRUE(committed.has_value()) << seller.transcript();
         company = committed->section(QLatin1Char(' '), 0, 0);
         // The push has reached the cloud, whose answer is lost: the kill comes before any retry.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return saleCount(company) > 0; }, 20000)) << seller.transcript();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saleCount(company) > 0; }, 60'000)) << seller.transcript();
         seller.kill();
     }
     const int copiesBeforeRestart = printer.connectionCount();

@@ -34,7 +34,7 @@ std::optional<SaleEntity> ringUpRoadSale(RoadDriver& app, FakeScale& scale) {
     if (!app.takeStableWeight([&scale] { scale.send(kScaleReading); })) return std::nullopt;
     // The weighed line comes once the dialog's answer is taken, on a later turn.
     const QString cart = QStringList{kTeaBarcode + QStringLiteral("=1"), kHazelnutBarcode + QStringLiteral("=750")}.join(u' ');
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == cart; }, 5000)) << app.cartLines().join(u' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.cartLines().join(u' ') == cart; }, 60'000)) << app.cartLines().join(u' ').toStdString();
     app.shot(QStringLiteral("05_cart"));
     return app.payCash(QStringLiteral("300"));
 }

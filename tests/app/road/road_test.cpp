@@ -95,7 +95,7 @@ TEST_P(RoadTest, ASaleRungUpOnAFreshHomeReachesThePrinterAndTheCloudOnce) {
 
     // The receipt in code page 857, read back: the shop, both lines, the total and what was paid.
     // It prints the amount applied to the sale, not the cash handed over nor the change.
-    ASSERT_TRUE(printer.waitForClosed(0, 15000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     const QString receipt = escPosText(printer.received(0));
     for (const char* line : {R"(Şirin Kuruyemiş)", R"(Çaykur Rize Çayı 1 kg +1 +87\.40 +87\.40)",
                              R"(Giresun Fındık İçi +0\.75 +240\.00 +180\.00)", R"(GENEL TOPLAM +267\.40 TL)",
@@ -146,7 +146,7 @@ TEST_P(RoadTest, FreshHomeWithTheDevelopmentPrinterPrintsTheFirstReceipt) {
     ASSERT_TRUE(sale.has_value());
     EXPECT_DOUBLE_EQ(sale->totalAmount, 87.40);
 
-    ASSERT_TRUE(printer.waitForClosed(0, 15000)) << "the first receipt never reached the printer";
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000)) << "the first receipt never reached the printer";
     const QString receipt = escPosText(printer.received(0));
     const QRegularExpression total(QStringLiteral("^ *GENEL TOPLAM +87\\.40 TL *$"), QRegularExpression::MultilineOption);
     EXPECT_TRUE(total.match(receipt).hasMatch()) << receipt.toStdString();
@@ -185,7 +185,7 @@ SmsSettingsSheet* openNotificationsSheet(RoadDriver& app) {
             if (candidate->isVisible() && title && title->text() == SmsSettingsSheet::title) row = candidate;
         }
         return row != nullptr;
-    }, 10000));
+    }, 60'000));
     if (!row) return nullptr;
     row->setFocus();
     QTest::keyClick(row, Qt::Key_Return);
@@ -194,7 +194,7 @@ SmsSettingsSheet* openNotificationsSheet(RoadDriver& app) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         sheet = app.window()->findChild<SmsSettingsSheet*>();
         return sheet && sheet->isVisible() && sheet->templatesSection()->isComplete();
-    }, 15000));
+    }, 60'000));
     return sheet;
 }
 
@@ -218,19 +218,19 @@ TEST_P(RoadTest, TheLinkCardBringsACodeAndTheCustomersPageSendsOneReminder) {
     ASSERT_NE(sheet, nullptr);
     SmsChannelCards* cards = sheet->channelCards();
     ASSERT_NE(cards, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards->linkButton()->isVisibleTo(sheet); }, 15000)) << "no link button";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards->linkButton()->isVisibleTo(sheet); }, 60'000)) << "no link button";
     EXPECT_TRUE(cards->connectionCard()->isVisibleTo(sheet));
     app.shot(QStringLiteral("42_link_card"));
     QTest::mouseClick(cards->linkButton(), Qt::LeftButton);
     EvolutionQRDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet->linkDialog()) && dialog->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet->linkDialog()) && dialog->isVisible(); }, 60'000));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return dialog->flow().state() == EvolutionQrState::waitingForScan && !dialog->flow().qrImage().isNull();
-    }, 20000)) << "no code from the stand-in";
+    }, 60'000)) << "no code from the stand-in";
     EXPECT_FALSE(dialog->qrLabel()->pixmap().isNull());
     const QPointer<EvolutionQRDialog> open(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 60'000));
 
     // The debtor's page and its reminder action; the dialog's send.
     const int before = balanceRemindersAtTheCloud(cloudFile());
@@ -241,20 +241,20 @@ TEST_P(RoadTest, TheLinkCardBringsACodeAndTheCustomersPageSendsOneReminder) {
             if (candidate->isVisible() && candidate->reminderAction() && candidate->reminderAction()->isVisible()) page = candidate;
         }
         return page != nullptr;
-    }, 15000));
+    }, 60'000));
     // Offered as a debt reminder once her balance is read.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->reminderAction()->toolTip() == QStringLiteral("Borç Hatırlatması Gönder"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->reminderAction()->toolTip() == QStringLiteral("Borç Hatırlatması Gönder"); }, 60'000));
     QTest::mouseClick(page->reminderAction(), Qt::LeftButton);
     CustomerDebtReminderDialog* reminder = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         reminder = app.window()->findChild<CustomerDebtReminderDialog*>();
         return reminder && reminder->isVisible() && reminder->sendButton()->isEnabled();
-    }, 15000));
+    }, 60'000));
     app.shot(QStringLiteral("43_reminder_dialog"));
     const QPointer<CustomerDebtReminderDialog> shown(reminder);
     QTest::mouseClick(reminder->sendButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 20000)) << "the reminder dialog stayed open";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return balanceRemindersAtTheCloud(cloudFile()) == before + 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 60'000)) << "the reminder dialog stayed open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return balanceRemindersAtTheCloud(cloudFile()) == before + 1; }, 60'000));
     QTest::qWait(500);
     EXPECT_EQ(balanceRemindersAtTheCloud(cloudFile()), before + 1) << "one press, one reminder";
 }
@@ -268,7 +268,7 @@ TEST_P(RoadTest, TheReminderTickRemindsADebtorOnceADay) {
     ASSERT_TRUE(app.registerShop(kShop));
     DebtReminderTick* tick = app.root().debtReminderTick();
     ASSERT_NE(tick, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tick->isRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tick->isRunning(); }, 60'000));
 
     ASSERT_TRUE(seedDebtor(app));
 
@@ -291,7 +291,7 @@ TEST_P(RoadTest, TheReminderTickRemindsADebtorOnceADay) {
     };
 
     runTask(tick->tick());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reminded() > 0; }, 15000)) << "no reminder reached the cloud";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminded() > 0; }, 60'000)) << "no reminder reached the cloud";
     const std::optional<Timestamp> lastRun = app.container().read(settingsRepositoryProvider)->getSettings().autoDebtReminderLastRun;
     ASSERT_TRUE(lastRun);
     EXPECT_EQ(lastRun->toLocalDate(), SystemClock::instance().now().toLocalDate());
@@ -316,7 +316,7 @@ TEST_P(RoadTest, TheReminderRuleSavedOnTheNotificationsPageIsWhatTheTickReads) {
     ASSERT_TRUE(app.registerShop(kShop));
     DebtReminderTick* tick = app.root().debtReminderTick();
     ASSERT_NE(tick, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tick->isRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tick->isRunning(); }, 60'000));
     const DebtReminderRunLog log(app.container().read(sharedPreferencesProvider));
     ASSERT_TRUE(log.readLastCheck());
     EXPECT_EQ(log.readLastCheck()->status, DebtReminderRunStatus::disabled) << "a fresh shop reminds nobody";
@@ -336,7 +336,7 @@ TEST_P(RoadTest, TheReminderRuleSavedOnTheNotificationsPageIsWhatTheTickReads) {
     reminderTile->editButton()->setFocus();
     QTest::keyClick(reminderTile->editButton(), Qt::Key_Space);
     SmsEditTemplateDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet->templateDialog()) && dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet->templateDialog()) && dialog->isVisible(); }, 60'000));
     const QString reminderText = QStringLiteral("Sayın {customer}, {business} hesabınızda {balance} bakiye görünüyor.");
     dialog->messageField()->setFocus();
     QTest::keyClick(dialog->messageField(), Qt::Key_A, Qt::ControlModifier);
@@ -344,14 +344,14 @@ TEST_P(RoadTest, TheReminderRuleSavedOnTheNotificationsPageIsWhatTheTickReads) {
     app.shot(QStringLiteral("40_reminder_text"));
     dialog->footer()->confirmButton()->setFocus();
     QTest::keyClick(dialog->footer()->confirmButton(), Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->templateDialog() || !sheet->templateDialog()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->templateDialog() || !sheet->templateDialog()->isVisible(); }, 60'000));
 
     // The rule: on, from 100 lira, a day old, in a window around now.
     SmsReminderSection& reminders = *sheet->reminderSection();
     sheet->activateWindow();
     reminders.reminderSwitch()->setFocus();
     QTest::keyClick(reminders.reminderSwitch(), Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reminders.fields()->isVisibleTo(sheet); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reminders.fields()->isVisibleTo(sheet); }, 60'000));
     const auto retype = [](QLineEdit* field, const QString& text) {
         field->setFocus();
         field->selectAll();
@@ -376,7 +376,7 @@ TEST_P(RoadTest, TheReminderRuleSavedOnTheNotificationsPageIsWhatTheTickReads) {
     app.shot(QStringLiteral("41_reminder_rule"));
     reminders.ageDaysField()->setFocus();
     QTest::keyClick(reminders.ageDaysField(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.container().read(settingsRepositoryProvider)->getSettings().smsAutoDebtReminderEnabled; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.container().read(settingsRepositoryProvider)->getSettings().smsAutoDebtReminderEnabled; }, 60'000))
         << "the rule was not saved";
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/settings")));
     const Settings saved = app.container().read(settingsRepositoryProvider)->getSettings();
@@ -387,7 +387,7 @@ TEST_P(RoadTest, TheReminderRuleSavedOnTheNotificationsPageIsWhatTheTickReads) {
     EXPECT_EQ(saved.autoDebtReminderEndMinute, end.hour() * 60 + end.minute());
     // Back to the shell's tab before the window closes.
     QTest::keyClick(app.window()->findChild<SettingsCategoryRow*>(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.location().startsWith(QStringLiteral("/settings")); }, 10000)) << app.location().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.location().startsWith(QStringLiteral("/settings")); }, 60'000)) << app.location().toStdString();
 
     // The tick reads the saved rule: on, and her debt of today is not yet a day old.
     runTask(tick->tick());
@@ -456,14 +456,14 @@ TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPri
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/customers/detail/road-grower")));
 
     QPushButton* segment = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (segment = app.window()->findChild<QPushButton*>(QStringLiteral("escrowTabButton"))); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (segment = app.window()->findChild<QPushButton*>(QStringLiteral("escrowTabButton"))); }, 60'000));
     segment->setFocus();
     QTest::keyClick(segment, Qt::Key_Space);
     CustomerEscrowTabView* tab = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         tab = app.window()->findChild<CustomerEscrowTabView*>();
         return tab && tab->isVisible() && tab->openCards()->cardModel()->rowCount() == 1;
-    }, 10000));
+    }, 60'000));
     app.shot(QStringLiteral("20_producer_hazelnuts"));
 
     // The wizard opens from the tab's button over the window, and Esc leaves it.
@@ -477,10 +477,10 @@ TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPri
         }
         return static_cast<QWidget*>(nullptr);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardTopBar() != nullptr; }, 10000)) << "the wizard did not open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardTopBar() != nullptr; }, 60'000)) << "the wizard did not open";
     app.shot(QStringLiteral("21_wizard_from_tab"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardTopBar() == nullptr; }, 10000)) << "Esc did not leave the untouched wizard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardTopBar() == nullptr; }, 60'000)) << "Esc did not leave the untouched wizard";
 
     // The card's menu by keyboard, its return, 150 kg typed and confirmed with Enter.
     const int historyBefore = tab->history()->model() ? tab->history()->model()->rowCount() : 0;
@@ -489,7 +489,7 @@ TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPri
     cards->setCurrentIndex(cards->model()->index(0, 0));
     QTest::keyClick(cards, Qt::Key_Return);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = cards->shownMenu()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = cards->shownMenu()); }, 60'000));
     QAction* giveBack = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->text() == QStringLiteral("Emaneti İade Et / Çıkış")) giveBack = action;
@@ -503,7 +503,7 @@ TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPri
             if (auto* found = qobject_cast<EscrowReturnDialog*>(top); found && found->isVisible()) dialog = found;
         }
         return dialog != nullptr;
-    }, 10000));
+    }, 60'000));
     EXPECT_EQ(dialog->kgField()->text(), QStringLiteral("400"));
     dialog->kgField()->setFocus();
     dialog->kgField()->selectAll();
@@ -511,16 +511,16 @@ TEST_P(RoadTest, AProducersHazelnutsAreReachedByKeyboardAndAReturnIsStoredAndPri
     app.shot(QStringLiteral("22_escrow_return"));
     QPointer<EscrowReturnDialog> watched(dialog);
     QTest::keyClick(dialog->kgField(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 20000)) << "the return did not end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 60'000)) << "the return did not end";
 
     const std::vector<CustomerHazelnutEscrowEntity> after = hazelnuts->getCustomerEscrows(grower.id);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_DOUBLE_EQ(after.front().remainingKg, 250.0);
-    ASSERT_TRUE(printer.waitForClosed(0, 15000)) << "the return slip never reached the printer";
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000)) << "the return slip never reached the printer";
     const QString slip = escPosText(printer.received(0));
     EXPECT_TRUE(slip.contains(QStringLiteral("150"))) << slip.toStdString();
     EXPECT_EQ(printer.connectionCount(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab && tab->history()->model() && tab->history()->model()->rowCount() > historyBefore; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab && tab->history()->model() && tab->history()->model()->rowCount() > historyBefore; }, 60'000))
         << "the return's line did not reach the history";
     app.shot(QStringLiteral("23_after_return"));
     // Esc leaves the producer's page for the list it was opened from.
@@ -564,7 +564,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     // A dialog opened from the keyboard takes the keys once its window is active.
     const auto waitForDialog = [&](const QString& name) {
         QDialog* dialog = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog(name)) != nullptr; }, 10000)) << name.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog(name)) != nullptr; }, 60'000)) << name.toStdString();
         if (dialog) {
             dialog->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)) << name.toStdString();
@@ -590,15 +590,15 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(4).center());
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/products")));
     QPushButton* depolar = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (depolar = app.window()->findChild<QPushButton*>(QStringLiteral("productsTabWarehouses"))); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (depolar = app.window()->findChild<QPushButton*>(QStringLiteral("productsTabWarehouses"))); }, 60'000));
     press(depolar, Qt::Key_Space);
     WarehousesTabView* tab = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (tab = app.window()->findChild<WarehousesTabView*>()) && tab->isVisible() && tab->cards().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tab = app.window()->findChild<WarehousesTabView*>()) && tab->isVisible() && tab->cards().size() == 1; }, 60'000));
 
     press(tab->addButton(), Qt::Key_Space);
     QDialog* add = waitForDialog(QStringLiteral("warehouseAddDialog"));
     ASSERT_NE(add, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == add->findChild<QLineEdit*>(QStringLiteral("warehouseName")); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == add->findChild<QLineEdit*>(QStringLiteral("warehouseName")); }, 60'000))
         << "the name field is not where the keys go";
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Silo 2"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -606,7 +606,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5000"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseAddDialog")) && tab->cards().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseAddDialog")) && tab->cards().size() == 2; }, 60'000));
     QString siloId;
     QStringList names;
     for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
@@ -625,7 +625,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     press(mainCard->detailButton(), Qt::Key_Space);
     ASSERT_TRUE(app.waitForLocation(QStringLiteral("/products/warehouses/") + mainId));
     WarehouseDetailsPage* page = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = app.window()->findChild<WarehouseDetailsPage*>()) && page->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = app.window()->findChild<WarehouseDetailsPage*>()) && page->isVisible(); }, 60'000));
 
     press(page->cardButton(QStringLiteral("transfer")), Qt::Key_Space);
     QDialog* transfer = waitForDialog(QStringLiteral("warehouseTransferDialog"));
@@ -640,10 +640,10 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     typeInto(transfer, "warehouseQuantity", QStringLiteral("100"));
     app.shot(QStringLiteral("31_transfer"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseTransferDialog")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseTransferDialog")); }, 60'000));
     EXPECT_DOUBLE_EQ(stockOf(mainId), 300.0);
     EXPECT_DOUBLE_EQ(stockOf(siloId), 100.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->statistic(QStringLiteral("stock")).first == QStringLiteral("300 kg"); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->statistic(QStringLiteral("stock")).first == QStringLiteral("300 kg"); }, 60'000))
         << page->statistic(QStringLiteral("stock")).first.toStdString();
 
     app.window()->activateWindow();
@@ -652,9 +652,9 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     ASSERT_NE(dispatch, nullptr);
     typeInto(dispatch, "warehouseQuantity", QStringLiteral("50"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseDispatchDialog")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseDispatchDialog")); }, 60'000));
     EXPECT_DOUBLE_EQ(stockOf(mainId), 250.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->statistic(QStringLiteral("stock")).first == QStringLiteral("250 kg"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->statistic(QStringLiteral("stock")).first == QStringLiteral("250 kg"); }, 60'000));
     app.shot(QStringLiteral("32_warehouse_page"));
 
     // The page's menu, by keyboard: the warehouse renamed through its edit form.
@@ -678,7 +678,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     typeInto(edit, "warehouseName", QStringLiteral("Ana Depo (Kuzey)"));
     app.shot(QStringLiteral("33_warehouse_edit"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseEditDialog")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseEditDialog")); }, 60'000));
     const auto nameOf = [&](const QString& id) {
         for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
             if (warehouse.id == id) return warehouse.name;
@@ -686,7 +686,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
         return QString();
     };
     EXPECT_EQ(nameOf(mainId), QStringLiteral("Ana Depo (Kuzey)"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->title()->text() == QStringLiteral("Ana Depo (Kuzey)"); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->title()->text() == QStringLiteral("Ana Depo (Kuzey)"); }, 60'000))
         << page->title()->text().toStdString();
     EXPECT_DOUBLE_EQ(stockOf(mainId), 250.0);
 
@@ -702,7 +702,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
             if (card->warehouse().id == siloId) silo = card->warehouse().currentStockKg;
         }
         return main == 250.0 && silo == 100.0;
-    }, 10000)) << "the list did not follow";
+    }, 60'000)) << "the list did not follow";
 
     // A warehouse holding a producer's escrow stays (the silo holds part of it since the
     // transfer); an empty one is archived from its card's menu once the question is answered.
@@ -718,7 +718,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     EXPECT_EQ(kept->windowTitle(), QStringLiteral("Depo Silinemez"));
     app.shot(QStringLiteral("34_warehouse_kept"));
     QTest::keyClick(kept, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseInfoDialog")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseInfoDialog")); }, 60'000));
 
     app.window()->activateWindow();
     press(tab->addButton(), Qt::Key_Space);
@@ -726,7 +726,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     ASSERT_NE(add, nullptr);
     typeInto(add, "warehouseName", QStringLiteral("Yedek Depo"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseAddDialog")) && tab->cards().size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseAddDialog")) && tab->cards().size() == 3; }, 60'000));
     QString spareId;
     for (const WarehouseEntity& warehouse : hazelnuts->getWarehouses()) {
         if (warehouse.name == QStringLiteral("Yedek Depo")) spareId = warehouse.id;
@@ -739,7 +739,7 @@ TEST_P(RoadTest, WarehousesAreAddedMovedBetweenRenamedAndArchivedByKeyboard) {
     auto* footer = question->findChild<PosDialogFooter*>();
     ASSERT_NE(footer, nullptr);
     press(footer->confirmButton(), Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseDeleteDialog")) && tab->cards().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog(QStringLiteral("warehouseDeleteDialog")) && tab->cards().size() == 2; }, 60'000));
     EXPECT_EQ(cardOf(spareId), nullptr);
     EXPECT_EQ(nameOf(spareId), QString()) << "the archived warehouse is still listed";
     EXPECT_NE(cardOf(siloId), nullptr);

@@ -127,7 +127,7 @@ TEST_P(ShopSetupRoadTest, TheDemoSetUpBringsItsTemplateCustomerOrderAndSale) {
     auto* ordersPage = dynamic_cast<OrdersPage*>(app.openShellTab(2, QStringLiteral("/orders")));
     ASSERT_NE(ordersPage, nullptr);
     int orderRow = -1;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (orderRow = ordersPage->rows()->rowOf(order->id)) >= 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (orderRow = ordersPage->rows()->rowOf(order->id)) >= 0; }, 60'000));
     if (orderRow >= 0) {
         EXPECT_EQ(ordersPage->rows()->displayNameAt(orderRow), customer->name);
     }
@@ -138,7 +138,7 @@ TEST_P(ShopSetupRoadTest, TheDemoSetUpBringsItsTemplateCustomerOrderAndSale) {
         }
         return QString();
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return allChip() == QStringLiteral("Tümü (1)"); }, 20000)) << allChip().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allChip() == QStringLiteral("Tümü (1)"); }, 60'000)) << allChip().toStdString();
     app.shot(QStringLiteral("demo_orders"));
     auto* customersPage = dynamic_cast<CustomersPage*>(app.openShellTab(3, QStringLiteral("/customers")));
     ASSERT_NE(customersPage, nullptr);
@@ -149,7 +149,7 @@ TEST_P(ShopSetupRoadTest, TheDemoSetUpBringsItsTemplateCustomerOrderAndSale) {
         }
         return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor(listsCustomer, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(listsCustomer, 60'000));
     app.shot(QStringLiteral("demo_customers"));
 
     // The core engine's checkout names its own sale; the seed's key finds it on either.
@@ -197,8 +197,7 @@ TEST_P(ShopSetupRoadTest, TheRememberedDatasetIsMountedAtTheNextStart) {
     EXPECT_EQ(QFileInfo(loader->database()->path()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
     EXPECT_EQ(loader->activeVersion(), QStringLiteral("2026.12"));
     // The session may or may not outlive the restart; either way the owner reaches the counter.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.location() == QStringLiteral("/") || app.location() == QStringLiteral("/login"); },
-                                20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.location() == QStringLiteral("/") || app.location() == QStringLiteral("/login"); }, 60'000));
     if (app.location() == QStringLiteral("/login")) {
         ASSERT_TRUE(app.signIn(kShop.email, kShop.password));
     }
@@ -208,7 +207,7 @@ TEST_P(ShopSetupRoadTest, TheRememberedDatasetIsMountedAtTheNextStart) {
     if (GetParam() == Engine::legacy) {
         app.scan(QStringLiteral("8690526000017"));
         const bool isInCart =
-            QTest::qWaitFor([&] { return app.cartLines() == QStringList{QStringLiteral("8690526000017=1")}; }, 15000);
+            QTest::qWaitFor([&] { return app.cartLines() == QStringList{QStringLiteral("8690526000017=1")}; }, 60'000);
         EXPECT_TRUE(isInCart) << app.cartLines().join(u' ').toStdString();
         EXPECT_EQ(app.container().read(salesFlowProvider.notifier)->state().totalCents(), 18990);
     }

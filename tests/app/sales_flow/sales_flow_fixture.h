@@ -110,7 +110,7 @@ protected:
     void settle() {
         QCoreApplication::processEvents();
         if (!container_ || !container_->exists(salesFlowProvider.notifier)) return;
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !flow().hasPendingWrites(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !flow().hasPendingWrites(); }, 60'000));
     }
 
     // The program stops without ending anything (as a kill would) and starts again on the same

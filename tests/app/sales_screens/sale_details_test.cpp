@@ -293,12 +293,12 @@ TEST_F(SaleDetailsPageTest, TheReprintSaysWhetherTheReceiptWasQueued) {
         host.mount();
         while (host.state().current) host.dismiss();  // earlier screens' notices
         QTest::mouseClick(page->printAction(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return host.state().current.has_value(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.state().current.has_value(); }, 60'000));
         EXPECT_EQ(host.state().current->text, c.notice);
         host.dismiss();
         host.unmount();
     }
-    ASSERT_TRUE(printer.waitForClosed(0, 5000));
+    ASSERT_TRUE(printer.waitForClosed(0, 60'000));
     EXPECT_EQ(printer.connectionCount(), 1);
     EXPECT_TRUE(printer.allReceived().contains("Mus.: Sule Celik")) << printer.allReceived().toStdString();
 }
@@ -352,7 +352,7 @@ TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
     QCoreApplication::processEvents();
     saveScreenPicture(*dialog, QStringLiteral("sale_partial_payment_dialog"));
     QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
-    for (int spin = 0; spin < 50 && !host.state().current; ++spin) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.state().current.has_value(); }, 60'000));
     ASSERT_TRUE(host.state().current);
     EXPECT_EQ(host.state().current->text, QStringLiteral("30.00 TL ödeme alındı."));
     EXPECT_DOUBLE_EQ(sales().findSaleById(sale.id)->paidAmount, 50.0);

@@ -159,7 +159,7 @@ TEST_F(SalesHistoryPageTest, TheSearchWaitsForTypingToSettle) {
     QTest::keyClicks(page->searchField(), QStringLiteral("12"));
     settlePage();
     EXPECT_EQ(queryCount(), before);
-    QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queryCount() > before; }, 60'000));
     ASSERT_EQ(queryCount(), before + 1);
     EXPECT_EQ(lastQuery().search, QStringLiteral("12"));
 
@@ -188,7 +188,7 @@ TEST_F(SalesHistoryPageTest, ChipsReplaceEachOtherAndKeepTheSearch) {
     saveScreenPicture(*page, QStringLiteral("sales_history_cancelled"));
 
     QTest::keyClicks(page->searchField(), QStringLiteral("sale"));
-    QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastQuery().search == QStringLiteral("sale"); }, 60'000));
     QTest::mouseClick(page->chip(QStringLiteral("Tümü")), Qt::LeftButton);
     EXPECT_EQ(checkedChips(*page), QStringList{QStringLiteral("Tümü")});
     EXPECT_EQ(page->searchField()->text(), QStringLiteral("sale"));
@@ -206,7 +206,7 @@ TEST_F(SalesHistoryPageTest, EmptyListsSayWhy) {
     container().invalidate(salesHistoryControllerProvider.notifier);
     auto page = openPage();
     QTest::keyClicks(page->searchField(), QStringLiteral("zzzz"));
-    QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastQuery().search == QStringLiteral("zzzz"); }, 60'000));
     settlePage();
     EXPECT_EQ(messageOf(*page), QStringLiteral("Seçili filtrelere uygun satış bulunamadı."));
     saveScreenPicture(*page, QStringLiteral("sales_history_filtered_empty"));
@@ -249,7 +249,7 @@ TEST_F(SalesHistoryPageTest, ASecondVisitShowsTheKeptSearchAndChip) {
         auto page = openPage();
         QTest::mouseClick(page->chip(QStringLiteral("Kart")), Qt::LeftButton);
         QTest::keyClicks(page->searchField(), QStringLiteral("42"));
-        QTest::qWait(SalesHistoryPage::searchDelayMs + 100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lastQuery().search == QStringLiteral("42"); }, 60'000));
     }
     auto page = openPage();
     EXPECT_EQ(page->searchField()->text(), QStringLiteral("42"));

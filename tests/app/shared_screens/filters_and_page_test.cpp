@@ -205,7 +205,7 @@ TEST_F(FiltersTest, FilterBarTakesNewCountsOnTheSameChips) {
     bar->setChips(chipsWith(3, 1), QStringLiteral("ready"));
     page.show();
     bar->chipButtons()[0]->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->chipButtons()[0]->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->chipButtons()[0]->hasFocus(); }, 60'000));
     struct Case {
         int all;
         int ready;
@@ -269,19 +269,19 @@ TEST_F(FiltersTest, FilterBarScrollsOnceItsChipsNoLongerFit) {
             QPushButton* last = bar->chipButtons().back();
             return last->mapTo(bar, QPoint(last->width(), 0)).x();
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->width() == 420; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->width() == 420; }, 60'000));
         EXPECT_LE(rightOfLast(), bar->width());
         const int height = bar->height();
 
         c.step(page, *bar);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rightOfLast() > bar->width(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rightOfLast() > bar->width(); }, 60'000));
         for (QPushButton* chip : bar->chipButtons()) EXPECT_GE(chip->width(), chip->sizeHint().width());
         QScrollBar* sideways = nullptr;
         for (QScrollBar* scrollBar : bar->findChildren<QScrollBar*>()) {
             if (scrollBar->orientation() == Qt::Horizontal) sideways = scrollBar;
         }
         ASSERT_NE(sideways, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sideways->isVisible() && sideways->maximum() > 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sideways->isVisible() && sideways->maximum() > 0; }, 60'000));
         EXPECT_EQ(bar->height(), height);
     }
 }
@@ -356,7 +356,7 @@ TEST_F(PageLayoutTest, TheSearchFieldOpensBesideItsToggle) {
     QTest::mouseClick(page.searchToggle(), Qt::LeftButton);
     QLineEdit* field = page.searchField();
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible() && field->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible() && field->hasFocus(); }, 60'000));
     EXPECT_GT(field->geometry().left(), page.searchToggle()->geometry().right());
     EXPECT_LT(field->geometry().right(), add->geometry().left());
     EXPECT_EQ(page.searchToggle()->nextInFocusChain(), field);

@@ -30,7 +30,7 @@ protected:
     }
     // Lets the started sign-in reach the cloud and come back.
     void settle() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller_->state().isBusy && !notifier_->state().isLoading(); }, 10'000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller_->state().isBusy && !notifier_->state().isLoading(); }, 60'000));
     }
     int loginRequests() const { return cloud_.requestsTo("POST", QStringLiteral("/api/v1/auth/login")).size(); }
     void refuseLoginWith(const QString& message) {

@@ -133,7 +133,7 @@ TEST_F(SignInPagesTest, FormEnterMovesFocusThenSignsInAndBusyDisablesTheFields) 
     EXPECT_FALSE(child<QPushButton>(page, "signInButton")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(page, "signInButton")->text().isEmpty());
     saveScreen(QStringLiteral("sign_in_busy_1024x720"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return identifier->isEnabled(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return identifier->isEnabled(); }, 60'000));
     EXPECT_TRUE(child<QWidget>(page, "errorBox")->isVisible());
     EXPECT_TRUE(child<QPushButton>(page, "resendButton")->isVisible());
     saveScreen(QStringLiteral("sign_in_verification_1024x720"));
@@ -245,7 +245,7 @@ TEST_F(SignInPagesTest, RecoveryKeyboardPathFromCodeToNewPassword) {
     saveScreen(QStringLiteral("recovery_code_check_1024x720"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1234567890"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->controller().state().step == RecoveryStep::newPassword; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->controller().state().step == RecoveryStep::newPassword; }, 60'000));
     QApplication::processEvents();
     QLineEdit* fresh = child<QLineEdit>(page, "newPasswordField");
     EXPECT_TRUE(fresh->hasFocus());

@@ -185,7 +185,7 @@ TEST_F(CloudStandinTest, ADroppedPushAnswerStillKeepsThePush) {
         "POST /api/v4/sync/push HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
         "Authorization: Bearer " +
         token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 60'000));
     EXPECT_TRUE(socket.readAll().isEmpty());
     EXPECT_EQ(pulled(*cloud, token).size(), 1u);
     // Only the first: the resend is answered, with the stored revision.
@@ -209,8 +209,7 @@ bool pushAnswered(const StandinProcess& cloud, const QString& token, const QByte
         [&] {
             received += socket.readAll();
             return socket.state() == QAbstractSocket::UnconnectedState || received.contains("\r\n\r\n");
-        },
-        5000));
+        }, 60'000));
     return received.startsWith("HTTP/1.1 200");
 }
 
@@ -330,9 +329,9 @@ TEST_F(CloudStandinTest, TheLiveSocketAnswersOnTheCloudsOwnPort) {
     QStringList received;
     QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) { received.append(text); });
     socket.open(QUrl(live));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 60'000));
     socket.sendTextMessage(QStringLiteral(R"({"action":"ping"})"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 60'000));
     EXPECT_EQ(jsonString(*tryParseJson(received.first().toUtf8()), "action"), QStringLiteral("pong"));
 
     // A ticket is good once.
@@ -340,7 +339,7 @@ TEST_F(CloudStandinTest, TheLiveSocketAnswersOnTheCloudsOwnPort) {
     bool isClosed = false;
     QObject::connect(&second, &QWebSocket::disconnected, [&] { isClosed = true; });
     second.open(QUrl(live));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isClosed; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isClosed; }, 60'000));
     EXPECT_EQ(int(second.closeCode()), 4001);
     // Plain requests still go on beside the sockets.
     EXPECT_EQ(call(*cloud, "GET", QStringLiteral("/company"), {}, token).status, 200);

@@ -71,7 +71,7 @@ TEST_F(PrinterStandinTest, WritesEachJobAndTheTextItPrints) {
     client.write(job);
     ASSERT_TRUE(client.waitForBytesWritten(5000));
     client.disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.output().contains("job "); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.output().contains("job "); }, 60'000))
         << printer.errors().toStdString();
 
     const QStringList written = QDir(file("jobs")).entryList(QDir::Files, QDir::Name);
@@ -108,7 +108,7 @@ TEST_F(PrinterStandinTest, AsALabelPrinterWritesTheCommandsAndEachLabelsPicture)
     const QByteArray job = QByteArrayLiteral("SIZE 50 mm,30 mm\r\nGAP 2 mm,0 mm\r\nCLS\r\nBITMAP 0,0,2,2,0,") + rows +
                            QByteArrayLiteral("\r\nPRINT 1,1\r\n");
     sendJob(port, job);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.output().contains("job "); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.output().contains("job "); }, 60'000))
         << printer.errors().toStdString();
 
     const QStringList written = QDir(file("labels")).entryList(QDir::Files, QDir::Name);

@@ -44,7 +44,7 @@ TEST_F(RealRunnerTest, OnAFreshHomeSignsInToTheSeededShopAndReachesTheCounter) {
 
     // The page's first focus is "Giriş Yap".
     ASSERT_TRUE(runner.key(QStringLiteral("space")));
-    ASSERT_TRUE(runner.waitForLine("route /login/form", 15000)) << runner.transcript().toStdString();
+    ASSERT_TRUE(runner.waitForLine("route /login/form", 60'000)) << runner.transcript().toStdString();
     ASSERT_TRUE(runner.type(QStringLiteral("deneme@korvala.test")));
     ASSERT_TRUE(runner.key(QStringLiteral("Return")));
     ASSERT_TRUE(runner.type(QStringLiteral("Deneme.2026")));
@@ -75,7 +75,7 @@ TEST_F(RealRunnerTest, OnAFreshHomeSignsInToTheSeededShopAndReachesTheCounter) {
     // Tab reaches the shell's tabs, the arrow moves to "Satış".
     ASSERT_TRUE(runner.key(QStringLiteral("Tab")));
     ASSERT_TRUE(runner.key(QStringLiteral("Right")));
-    ASSERT_TRUE(runner.waitForLine("route /sales", 15000)) << runner.transcript().toStdString();
+    ASSERT_TRUE(runner.waitForLine("route /sales", 60'000)) << runner.transcript().toStdString();
     EXPECT_TRUE(keepScreen(runner, QStringLiteral("4-counter")));
 
     EXPECT_TRUE(cloud.isRunning());

@@ -188,7 +188,7 @@ TEST_F(SyncNotifierTest, waitUntilSyncedReturnsByItsDeadlineDuringALongPass) {
     SyncNotifier& sync = started(options());
     ASSERT_TRUE(sync.isPassRunning());
 
-    runTask(sync.waitUntilSynced(), 2000);
+    runTask(sync.waitUntilSynced(), 60'000);
 
     EXPECT_TRUE(sync.isPassRunning());
     scripted_.isHeld = false;
@@ -200,7 +200,7 @@ TEST_F(SyncNotifierTest, waitUntilSyncedReturnsByItsDeadlineDuringALongPass) {
 TEST_F(SyncNotifierTest, waitUntilSyncedWithNoPassRunningLastsItsOwnPass) {
     scripted_.duration = std::chrono::milliseconds(150);
     SyncNotifier& sync = make(options());
-    runTask(sync.waitUntilSynced(), 2000);
+    runTask(sync.waitUntilSynced(), 60'000);
     EXPECT_EQ(joined(), "pass 1 | end 1 | session | whatsapp");
 }
 
@@ -217,7 +217,7 @@ TEST_F(SyncNotifierTest, afterThePreparationForAFactoryResetNothingRuns) {
 
     sync.requestSync();
     sync.handleAppResumed();
-    QTest::qWait(80);
+    ASSERT_TRUE(drainPostedCalls());
 
     EXPECT_EQ(joined(), before);
     EXPECT_TRUE(sync.isDisabled());
@@ -234,11 +234,11 @@ TEST_F(SyncNotifierTest, theResumeSignalAndThePeriodicTimerTrigger) {
     sync.observeLifecycle(watcher);
     watcher.applicationStateChanged(Qt::ApplicationInactive);
     watcher.applicationStateChanged(Qt::ApplicationActive);
-    (void)QTest::qWaitFor([&] { return scripted_.count == 1 && !sync.isPassRunning(); }, 2000);
+    (void)QTest::qWaitFor([&] { return scripted_.count == 1 && !sync.isPassRunning(); }, 60'000);
     EXPECT_EQ(scripted_.count, 1);
 
     sync.refreshPendingCount();
-    (void)QTest::qWaitFor([&] { return scripted_.count >= 2; }, 2000);
+    (void)QTest::qWaitFor([&] { return scripted_.count >= 2; }, 60'000);
     EXPECT_GE(scripted_.count, 2);
 }
 

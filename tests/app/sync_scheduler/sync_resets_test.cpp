@@ -174,7 +174,7 @@ TEST_F(SyncResetsTest, aFullResyncDuringAPassStartsOverFromNothing) {
     SyncNotifier& sync = make(options(false));
     sync.requestSync();
     // The pass has read its cursor and waits for the answer of its pull.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud_.requestsTo("GET", QStringLiteral("/api/v4/sync/pull")).empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud_.requestsTo("GET", QStringLiteral("/api/v4/sync/pull")).empty(); }, 60'000));
     ASSERT_TRUE(sync.isPassRunning());
 
     runTask(sync.forceFullSync(), 10000);

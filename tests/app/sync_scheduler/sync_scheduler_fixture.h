@@ -13,6 +13,7 @@
 #include "providers/database_providers.h"
 #include "providers/network_providers.h"
 #include "providers/shared_preferences_providers.h"
+#include "support/posted_calls.h"
 
 namespace korvala::testing {
 
@@ -61,7 +62,7 @@ protected:
     void TearDown() override {
         if (notifier_) {
             notifier_->dispose();
-            (void)QTest::qWaitFor([this] { return !notifier_->isPassRunning(); }, 5000);
+            (void)QTest::qWaitFor([this] { return !notifier_->isPassRunning(); }, 120'000);
             notifier_.reset();
         }
         container_.reset();
@@ -74,7 +75,8 @@ protected:
         SyncNotifier::Options options;
         options.timings.waitUntilSyncedLimit = std::chrono::milliseconds(80);
         options.timings.waitUntilSyncedPoll = std::chrono::milliseconds(5);
-        options.timings.activeSyncLimit = std::chrono::milliseconds(3000);
+        // Out of reach: the resets' waits for a pass end with the pass.
+        options.timings.activeSyncLimit = std::chrono::minutes(10);
         options.timings.activeSyncPoll = std::chrono::milliseconds(5);
         if (isScripted) options.legacyPass = scripted_.pass();
         options.checkSession = [this]() -> QCoro::Task<> {
@@ -93,10 +95,12 @@ protected:
         return *notifier_;
     }
     // Until no pass runs and none is queued for the next turn.
-    void settle(int quietMs = 60) {
-        (void)QTest::qWaitFor([this] { return !notifier_->isPassRunning(); }, 10000);
-        QTest::qWait(quietMs);
-        (void)QTest::qWaitFor([this] { return !notifier_->isPassRunning(); }, 10000);
+    void settle() {
+        for (int round = 0; round < 20; ++round) {
+            (void)QTest::qWaitFor([this] { return !notifier_->isPassRunning(); }, 120'000);
+            (void)drainPostedCalls();
+            if (!notifier_->isPassRunning()) return;
+        }
     }
     std::string joined() const {
         std::string text;

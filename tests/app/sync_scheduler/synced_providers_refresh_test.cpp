@@ -8,6 +8,7 @@
 #include "infrastructure/sync_v4/invalidate_synced_providers.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/provider_family.h"
+#include "support/posted_calls.h"
 
 namespace korvala::testing {
 namespace {
@@ -118,6 +119,7 @@ TEST_F(SyncedProvidersRefreshTest, theOrderDetailsWaitForTheOrdersRefreshAndACal
     for (const bool isAliveAtTheEnd : {true, false}) {
         SCOPED_TRACE(isAliveAtTheEnd ? "alive" : "disposed");
         bool isRefreshing = true;
+        bool hasRefreshEnded = false;
         int refreshes = 0;
         int reloads = 0;
         container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
@@ -126,6 +128,7 @@ TEST_F(SyncedProvidersRefreshTest, theOrderDetailsWaitForTheOrdersRefreshAndACal
                 [&]() -> QCoro::Task<> {
                     ++refreshes;
                     while (isRefreshing) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                    hasRefreshEnded = true;
                 }}))});
         readAll();
         bool isAlive = true;
@@ -137,7 +140,8 @@ TEST_F(SyncedProvidersRefreshTest, theOrderDetailsWaitForTheOrdersRefreshAndACal
         for (const std::string& name : details) EXPECT_FALSE(invalidated().contains(name)) << name;
         isAlive = isAliveAtTheEnd;
         isRefreshing = false;
-        QTest::qWait(40);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasRefreshEnded; }, 60'000));
+        ASSERT_TRUE(drainPostedCalls());
         for (const std::string& name : details) EXPECT_EQ(invalidated().contains(name), isAliveAtTheEnd) << name;
     }
 }

@@ -390,7 +390,7 @@ TEST_F(ReleaseManagerTest, theOfferKeepsTheLastAnswerThroughAFailedCheck) {
     upkeep_.failWith(FakeUpkeepService::Endpoint::release, 502);
     offers.onResume();
     ASSERT_TRUE(cloud_.server().waitForRequests(2));
-    for (int i = 0; i < 50 && !offers.lastCheck().isCheckFailed; ++i) QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offers.lastCheck().isCheckFailed; }, 60'000));
     EXPECT_EQ(offers.lastCheck(), UpdateInfo::failed(QStringLiteral("Sunucu yanıt vermedi (502).")));
     EXPECT_EQ(offers.state().version, QStringLiteral("2.0.0"));
 
@@ -419,10 +419,7 @@ protected:
             "doğru sıralanıyor.\n• Gün sonu raporunda kuruş yuvarlaması düzeltildi.");
         return offer;
     }
-    static bool waitFor(const std::function<bool()>& condition) {
-        for (int i = 0; i < 250 && !condition(); ++i) QTest::qWait(20);
-        return condition();
-    }
+    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60'000); }
 };
 
 TEST_F(UpdateDialogTest, installingDownloadsVerifiesAndAcceptsOnceStarted) {

@@ -191,7 +191,7 @@ TEST_F(ChannelCardsTest, TheMasterWhileUnlinkedLinksFirstAndAClosedDialogChanges
     cloud_.setWhatsAppQrAnswers({ScriptedResponse::json(200, R"({"already_connected":true,"phone":"+905321112233"})")});
     cloud_.whatsAppStatus() = ScriptedResponse::json(200, R"({"status":"open","phone":"+905321112233"})");
     QTest::mouseClick(cards->masterSwitch(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->guard()->isDirty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->guard()->isDirty(); }, 60'000));
     EXPECT_FALSE(sheet->linkDialog());
     EXPECT_TRUE(cards->masterSwitch()->isChecked());
     EXPECT_EQ(cards->connectionSubtitle()->text(), QStringLiteral("+905321112233 bağlı ✓"));
@@ -370,8 +370,8 @@ TEST_F(ChannelCardsTest, CardsAndLinkingViewsAtTheCounterSizes) {
                 timings.retryDelay = std::chrono::milliseconds(1);
                 auto* dialog = new EvolutionQRDialog(evolutionQrServices(*container_), container_.get(), &window, timings);
                 dialog->open();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return view.ready(*dialog); }, 3000)) << view.name;
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isFading(); }, 3000)) << view.name;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return view.ready(*dialog); }, 60'000)) << view.name;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isFading(); }, 60'000)) << view.name;
                 settle();
                 EXPECT_TRUE(clippedLabels(*dialog).isEmpty()) << view.name;
                 EXPECT_TRUE(saveOverWindow(window, *dialog, QStringLiteral("whatsapp/qr-%1-%2").arg(view.name, tag)));

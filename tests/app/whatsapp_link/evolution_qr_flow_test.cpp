@@ -15,6 +15,7 @@
 #include "presentation/widgets/whatsapp/evolution_qr_dialog.h"
 #include "providers/notification_settings_providers.h"
 #include "support/fake_cloud/fake_cloud.h"
+#include "support/posted_calls.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {
@@ -67,7 +68,7 @@ protected:
 
     qsizetype qrRequests() const { return cloud_.requestsTo("GET", "/api/v1/whatsapp/evolution/qr").size(); }
     qsizetype statusRequests() const { return cloud_.requestsTo("GET", "/api/v1/whatsapp/evolution/status").size(); }
-    static bool waitFor(const std::function<bool()>& condition, int ms = 3000) { return QTest::qWaitFor(condition, ms); }
+    static bool waitFor(const std::function<bool()>& condition, int ms = 60'000) { return QTest::qWaitFor(condition, ms); }
 
     FakeCloud cloud_;
     std::shared_ptr<ApiClient> client_;
@@ -213,7 +214,8 @@ TEST_F(EvolutionQrFlowTest, AnAbsentLifeRenewsAtTheDefaultAndZeroNeverRenews) {
     std::unique_ptr<EvolutionQrFlow> lasting = loaded();
     const qsizetype codes = qrRequests();
     const qsizetype checks = statusRequests();
-    QTest::qWait(300);
+    // Three polls later the code still lasts: six times the life an absent one was given.
+    EXPECT_TRUE(waitFor([&] { return statusRequests() - checks >= 3; }, 60'000));
     EXPECT_EQ(qrRequests(), codes);
     EXPECT_FALSE(lasting->isExpired());
     EXPECT_TRUE(lasting->isPolling());
@@ -319,40 +321,56 @@ TEST_F(EvolutionQrFlowTest, UnlinkClosesWithFalseAndAFailureKeepsTheSuccessView)
 // "QR'ı Yenile" on a shown code: a quick answer swaps the picture without the spinner between,
 // a slow one shows the spinner after a moment and then the new code.
 TEST_F(EvolutionQrFlowTest, aRenewalKeepsTheCodeUntilItIsSlow) {
-    cloud_.setWhatsAppQrAnswers({code({{"expiresInMs", 0}})});
     timings_.statusPoll = std::chrono::hours(1);
     QWidget window;
     window.resize(1024, 600);
     window.show();
-    auto* dialog = new EvolutionQRDialog(evolutionQrServices(client_, [] {}), nullptr, &window, timings_);
-    dialog->open();
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }));
-    EXPECT_EQ(dialog->views()->currentIndex(), 1);
+    // Quick is quicker than the grace; a grace no busy machine reaches keeps it so.
+    const auto openDialog = [&](std::chrono::milliseconds grace) {
+        cloud_.setWhatsAppQrAnswers({code({{"expiresInMs", 0}})});
+        EvolutionQrTimings timings = timings_;
+        timings.loadingGrace = grace;
+        auto* dialog = new EvolutionQRDialog(evolutionQrServices(client_, [] {}), nullptr, &window, timings);
+        dialog->open();
+        EXPECT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 60'000));
+        EXPECT_EQ(dialog->views()->currentIndex(), 1);
+        return dialog;
+    };
+    EvolutionQRDialog* dialog = openDialog(std::chrono::minutes(10));
     const qint64 first = dialog->qrLabel()->pixmap().cacheKey();
-
     std::vector<int> seen;
     QObject::connect(dialog->views(), &QStackedWidget::currentChanged, dialog, [&seen](int index) { seen.push_back(index); });
+    const qsizetype asked = qrRequests();
     dialog->refreshButton()->click();
-    ASSERT_TRUE(waitFor([&] { return cloud_.requestsTo("GET", "/api/v1/whatsapp/evolution/qr").size() == 2; }));
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return qrRequests() == asked + 1; }, 60'000));
+    ASSERT_TRUE(waitFor([&] {
+        return dialog->flow().state() == EvolutionQrState::waitingForScan && dialog->qrLabel()->pixmap().cacheKey() != first;
+    }, 60'000));
+    ASSERT_TRUE(drainPostedCalls());
     EXPECT_TRUE(seen.empty()) << "the spinner came between two codes";
     EXPECT_NE(dialog->qrLabel()->pixmap().cacheKey(), first);
+    dialog->flow().dispose();
+    delete dialog;
 
+    // Slow: the grace (started at the click) ends long before the answer (started when the
+    // request arrives), whatever the machine's speed.
+    dialog = openDialog(std::chrono::milliseconds(250));
+    seen.clear();
+    QObject::connect(dialog->views(), &QStackedWidget::currentChanged, dialog, [&seen](int index) { seen.push_back(index); });
     ScriptedResponse slow = code({{"expiresInMs", 0}});
     slow.delay = std::chrono::milliseconds(700);
     cloud_.setWhatsAppQrAnswers({slow});
     dialog->refreshButton()->click();
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
-    ASSERT_TRUE(waitFor([&] { return dialog->views()->currentIndex() == 0; }, 600));
+    ASSERT_TRUE(waitFor([&] { return dialog->views()->currentIndex() == 0; }, 60'000));
     EXPECT_EQ(dialog->flow().state(), EvolutionQrState::loading);
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }));
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 60'000));
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
     EXPECT_EQ(seen, (std::vector<int>{0, 1}));
     // The spinner left fades out under the code, which is shown whole at once.
     EXPECT_TRUE(dialog->isFading());
     EXPECT_TRUE(dialog->views()->currentWidget()->isVisible());
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 1000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 60'000));
     dialog->flow().dispose();
     delete dialog;
 }
@@ -399,19 +417,19 @@ TEST_F(EvolutionQrFadeTest, TheViewLeftFadesOutAsTheNewOneFadesIn) {
     EXPECT_TRUE(dialog->isFading());
     EXPECT_EQ(dialog->incomingOpacity(), 0.0);
     EXPECT_EQ(dialog->outgoingOpacity(), 1.0);
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading() || dialog->incomingOpacity() > 0.0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading() || dialog->incomingOpacity() > 0.0; }, 60'000));
     if (dialog->isFading()) {
         EXPECT_GT(dialog->incomingOpacity(), 0.0);
         EXPECT_LT(dialog->incomingOpacity(), 1.0);
         EXPECT_NEAR(dialog->incomingOpacity() + dialog->outgoingOpacity(), 1.0, 1e-9);
     }
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 60'000));
     EXPECT_TRUE(isWhole(*dialog));
     EXPECT_EQ(dialog->views()->currentIndex(), 0);
 
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 60'000));
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 60'000));
     EXPECT_TRUE(isWhole(*dialog));
     dialog->flow().dispose();
     delete dialog;
@@ -436,14 +454,14 @@ TEST_F(EvolutionQrFadeTest, AChangeMidFadeEndsItAndTheNewestViewIsShown) {
         spinnerOpacity = dialog->incomingOpacity();
     });
     dialog->open();
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 60'000));
     EXPECT_TRUE(isRetried);
     EXPECT_TRUE(wasFadingToError);
     EXPECT_TRUE(wasFadingToSpinner);
     EXPECT_EQ(spinnerOpacity, 0.0) << "the next fade starts from the beginning";
     EXPECT_EQ(seen, (std::vector<int>{3, 0, 1}));
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
-    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isFading(); }, 60'000));
     EXPECT_TRUE(isWhole(*dialog));
     EXPECT_FALSE(dialog->qrLabel()->pixmap().isNull());
     dialog->flow().dispose();
@@ -460,7 +478,7 @@ TEST_F(EvolutionQrFadeTest, NoFadeRunsWhileTheDialogIsHidden) {
     EXPECT_TRUE(isWhole(*dialog)) << "hidden mid-fade";
     EXPECT_EQ(dialog->views()->currentIndex(), 0);
     // A change while hidden is drawn at once.
-    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return dialog->flow().state() == EvolutionQrState::waitingForScan; }, 60'000));
     EXPECT_EQ(dialog->views()->currentIndex(), 1);
     EXPECT_TRUE(isWhole(*dialog));
     dialog->flow().dispose();

@@ -17,6 +17,9 @@
 #include "presentation/pages/customer_debt_reminder_dialog.h"
 #include "providers/customer_details_providers.h"
 #include "providers/customer_providers.h"
+#include "infrastructure/network/serial_action_chain.h"
+#include "infrastructure/network/whatsapp_notification_outbox.h"
+#include "support/posted_calls.h"
 #include "support/run_task.h"
 #include "support/shown_notices.h"
 #include "providers/customer_repository_providers.h"
@@ -156,10 +159,12 @@ TEST_F(ManualReminderTest, ARetryAfterAnUncertainFailureRemindsOnce) {
     EXPECT_FALSE(model->isSending());
     EXPECT_EQ(model->eventId(), id);
     cloud_.setAnswered({});
-    QTest::qWait(500);
+    // The late answer lands and frees the outbox; the retry gets a limit no busy machine reaches.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WhatsappNotificationOutbox::chain().isBusy(); }, 60'000));
+    model->setSendLimit(std::chrono::minutes(10));
     runTask(model->send());
     ASSERT_TRUE(waitForNotices(1));
-    QTest::qWait(200);
+    ASSERT_TRUE(drainPostedCalls());
     ASSERT_EQ(cloud_.whatsappEvents().size(), 1);
     EXPECT_EQ(jsonString(cloud_.whatsappEvents().front(), "client_event_id"), id);
     const QList<HttpRequestRecord> sent = cloud_.requestsTo("POST", "/api/v1/whatsapp/events");
@@ -204,7 +209,7 @@ TEST_F(ManualReminderTest, TheDialogFromTheDetailsSlotSendsOnEnter) {
 
     int statements = 0;
     action->showManualDebtReminderDialog(&page, debtor(), [&statements] { ++statements; }, -150.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChild<CustomerDebtReminderDialog*>() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChild<CustomerDebtReminderDialog*>() != nullptr; }, 60'000));
     auto* dialog = page.findChild<CustomerDebtReminderDialog*>();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->amountLabel()->text(), QStringLiteral("₺150,50"));
@@ -221,7 +226,7 @@ TEST_F(ManualReminderTest, TheDialogFromTheDetailsSlotSendsOnEnter) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
     const QPointer<CustomerDebtReminderDialog> watched(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 60'000));
     const auto sent = takeShownNotices();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].first, QStringLiteral("Borç hatırlatması WhatsApp kuyruğuna alındı."));
@@ -243,7 +248,7 @@ TEST_F(ManualReminderTest, TheDialogAtTheCounterSizes) {
             root.resize(size);
             root.show();
             showManualDebtReminderDialog(page, container(), debtor(), {}, -150.5);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<CustomerDebtReminderDialog*>() != nullptr; }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<CustomerDebtReminderDialog*>() != nullptr; }, 60'000));
             auto* dialog = page->findChild<CustomerDebtReminderDialog*>();
             QTest::qWait(30);
             EXPECT_TRUE(clippedLabels(*dialog).isEmpty());

@@ -14,9 +14,6 @@ namespace korvala {
 
 namespace {
 
-// The scheduler's own wait ends with its pass, which may take a request's full time limit.
-constexpr std::chrono::milliseconds kWaitLimit{4000};
-
 QCoro::Task<> waitForPass(std::shared_ptr<SyncNotifier> scheduler) { co_await scheduler->waitUntilSynced(); }
 
 std::shared_ptr<OnboardingController::SyncHooks> createHooks(Ref& ref) {
@@ -27,8 +24,11 @@ std::shared_ptr<OnboardingController::SyncHooks> createHooks(Ref& ref) {
     hooks->waitUntilSynced = [&container, context]() -> QCoro::Task<> {
         const std::shared_ptr<SyncNotifier> scheduler = container.read(syncProvider);
         if (!scheduler) throw StateError(SyncNotifier::kNotReadyMessage);
+        // The scheduler's own wait ends with its pass, which may take a request's full time
+        // limit: the whole wait gets the scheduler's limit.
+        const std::chrono::milliseconds limit = scheduler->timings().waitUntilSyncedLimit;
         QCoro::Task<> pass = waitForPass(scheduler);
-        co_await GuardedTaskRunner::guarded(context.get(), std::move(pass), kWaitLimit);
+        co_await GuardedTaskRunner::guarded(context.get(), std::move(pass), limit);
     };
     hooks->triggerSync = [&container] { requestSync(container); };
     hooks->invalidateSynced = [&container, context](const QString& entityKind) {

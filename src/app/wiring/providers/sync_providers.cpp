@@ -37,8 +37,12 @@ QCoro::Task<bool> syncRefreshThrough(std::weak_ptr<ApiClient> client, std::weak_
 
 namespace sync_providers_detail {
 
+std::shared_ptr<SyncNotifierTimings> createSyncTimings(Ref&) { return std::make_shared<SyncNotifierTimings>(); }
+
 std::shared_ptr<SyncNotifier> createSyncNotifier(Ref& ref) {
-    auto notifier = makeSyncNotifier(ref.container());
+    SyncNotifier::Options options;
+    options.timings = *ref.read(syncTimingsProvider);
+    auto notifier = makeSyncNotifier(ref.container(), std::move(options));
     notifier->observeLifecycle(*ref.read(applicationResumeWatcherProvider));
     return notifier;
 }

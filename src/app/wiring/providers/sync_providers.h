@@ -12,6 +12,7 @@ class CoreAppDatabase;
 class CoreNextSyncExecutor;
 class ProviderContainer;
 class SyncNotifier;
+struct SyncNotifierTimings;
 
 // Keeps the realtime wiring of the signed-in user alive while the shell watches it.
 class RealtimeAutoSync {
@@ -20,6 +21,7 @@ public:
 };
 
 namespace sync_providers_detail {
+std::shared_ptr<SyncNotifierTimings> createSyncTimings(Ref& ref);
 std::shared_ptr<SyncNotifier> createSyncNotifier(Ref& ref);
 void disposeSyncNotifier(SyncNotifier& notifier);
 std::shared_ptr<ApplicationResumeWatcher> createResumeWatcher(Ref& ref);
@@ -32,6 +34,11 @@ std::shared_ptr<RealtimeAutoSync> createRealtimeAutoSync(Ref& ref);
 // so sync and realtime hear the one resume signal of the process.
 inline const Provider<ApplicationResumeWatcher> applicationResumeWatcherProvider{
     QStringLiteral("applicationResumeWatcherProvider"), sync_providers_detail::createResumeWatcher};
+
+// The scheduler's waits and time limits; the shop's own by default. Tests whose outcome rests on
+// a pass ending in time set limits here that a busy machine cannot reach.
+inline const Provider<SyncNotifierTimings> syncTimingsProvider{QStringLiteral("syncTimingsProvider"),
+                                                               sync_providers_detail::createSyncTimings};
 
 // The sync scheduler, created once when first read; the application root starts its schedule.
 inline const Provider<SyncNotifier> syncProvider{QStringLiteral("syncProvider"), sync_providers_detail::createSyncNotifier,

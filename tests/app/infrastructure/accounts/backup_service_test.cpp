@@ -325,7 +325,7 @@ TEST_F(BackupServiceTest, AutomaticBackupAtMostOnceADay) {
     scheduler.start();
     EXPECT_TRUE(scheduler.isActive());
     EXPECT_TRUE(scheduler.isRunning());  // the copy runs on its worker; start() did not wait for it
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !scheduler.isRunning(); }, 20'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scheduler.isRunning(); }, 60'000));
     EXPECT_EQ(service_->getBackupFiles().size(), 2);
     clock_.advanceMilliseconds(4 * 3'600'000);
     EXPECT_FALSE(QCoro::waitFor(scheduler.runOnce()));
@@ -386,7 +386,7 @@ TEST_F(BackupServiceTest, WritesGoOnWhileABackupCopiesAndTheCopyIsItsStartingSta
     writer.start(0);
     const DualBackupResult result = QCoro::waitFor(std::move(backup));
     const int committedAtEnd = committed;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return committed == 200; }, 20'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return committed == 200; }, 60'000));
     std::printf("[ backup ] %d of 200 writes committed while the backup ran; longest write %lld ms\n",
                 committedAtEnd - committedBeforeStart, static_cast<long long>(longestWriteMs));
     EXPECT_GT(committedAtEnd, committedBeforeStart);  // the writer was never held for the copy

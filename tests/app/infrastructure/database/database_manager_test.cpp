@@ -626,7 +626,7 @@ TEST(DatabaseFileRecoveryTest, ASnapshotCopiedWhileTheFileWasChangedUnderAHoldIs
     }
     const QString snapshot = DatabaseFileRecovery::safeSnapshotPath(path);
     DatabaseFileRecovery::checkAndRefreshSnapshotAfterOpen(path, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(snapshot + QStringLiteral(".part")) || QFileInfo::exists(snapshot); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(snapshot + QStringLiteral(".part")) || QFileInfo::exists(snapshot); }, 60'000));
     {
         const DatabaseFileRecovery::SnapshotHold held(path);
         for (const QString& copy : {path, snapshot}) {

@@ -296,7 +296,7 @@ TEST_F(WhatsappOutboxTest, theProviderFlushesAtCreationAndStopsOnDisposal) {
         outbox = container.read(whatsappNotificationOutboxProvider);
         EXPECT_TRUE(outbox->isPeriodicFlushActive());
         EXPECT_TRUE(cloud_.server().waitForRequests(1));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored().isEmpty(); }, 60'000));
     }
     EXPECT_FALSE(outbox->isPeriodicFlushActive());
     EXPECT_EQ(WhatsappNotificationOutbox::kPeriodicFlushInterval, std::chrono::seconds(15));

@@ -67,7 +67,7 @@ protected:
     }
     void save(CustomerPickerWidget& picker) {
         QTest::mouseClick(picker.saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(picker.saveButton()->isEnabled(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker.saveButton()->isEnabled(); }, 60'000));
     }
     std::vector<CustomerEntity> stored() { return container().read(customerRepositoryProvider)->findAll(); }
     void grab(QWidget& widget, const QString& name) {
@@ -91,13 +91,14 @@ TEST_P(CustomerPickerWidgetTest, AQuickBurstOfKeystrokesWritesOnceAndAClearWrite
     watchWrites();
     QTest::keyClicks(picker->searchField(), QStringLiteral("ayse"));
     EXPECT_TRUE(writes_.empty());
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !writes_.empty(); }, 60'000));
     EXPECT_EQ(writes_, (std::vector<QString>{"ayse"}));
 
     writes_.clear();
     QTest::keyClicks(picker->searchField(), QStringLiteral(" k"));
     QTest::mouseClick(picker->clearButton(), Qt::LeftButton);
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !writes_.empty(); }, 60'000));
+    QTest::qWait(400);  // nothing of the cleared keys follows
     EXPECT_EQ(writes_, (std::vector<QString>{""}));
     EXPECT_TRUE(picker->searchField()->text().isEmpty());
 }
@@ -105,7 +106,8 @@ TEST_P(CustomerPickerWidgetTest, AQuickBurstOfKeystrokesWritesOnceAndAClearWrite
 TEST_P(CustomerPickerWidgetTest, NoHitsOfferToAddTheTypedName) {
     const auto picker = makePicker();
     QTest::keyClicks(picker->searchField(), QStringLiteral("Veli"));
-    QTRY_COMPARE_WITH_TIMEOUT(picker->emptyAddButton()->text(), QStringLiteral("\"Veli\" Ekle"), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->emptyAddButton()->text() == QStringLiteral("\"Veli\" Ekle"); }, 60'000));
+    ASSERT_EQ(picker->emptyAddButton()->text(), (QStringLiteral("\"Veli\" Ekle")));
     EXPECT_TRUE(picker->emptyAddButton()->isVisible());
     expectPicture(picker->findChild<QLabel*>(QStringLiteral("emptyPeopleIcon")));
     picker->resize(720, 520);
@@ -176,7 +178,7 @@ TEST_P(CustomerPickerWidgetTest, TheDuplicateQuestionIsAMessageBoxThatAnswersLat
         for (auto* candidate : picker->findChildren<QMessageBox*>())
             if (candidate->isVisible()) box = candidate;
         return box != nullptr;
-    }, 5000));
+    }, 60'000));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Müşteri Zaten Kayıtlı"));
     EXPECT_TRUE(added_.empty());
     QAbstractButton* choose = nullptr;
@@ -184,7 +186,7 @@ TEST_P(CustomerPickerWidgetTest, TheDuplicateQuestionIsAMessageBoxThatAnswersLat
         if (button->text() == QStringLiteral("✔ Mevcut Müşteriyi Seç")) choose = button;
     ASSERT_TRUE(choose);
     QTest::mouseClick(choose, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(added_.size() == 1u, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added_.size() == 1u; }, 60'000));
     EXPECT_EQ(added_[0].id, QStringLiteral("e1"));
     EXPECT_EQ(stored().size(), 1u);
 }
@@ -215,7 +217,7 @@ TEST_P(CustomerPickerWidgetTest, ListAndBannerAsShown) {
         const auto picker = makePicker();
         picker->setSelected(repository->findById(QStringLiteral("c1")));
         picker->resize(size);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->listView()->isVisible(), 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->listView()->isVisible(); }, 60'000));
         EXPECT_EQ(picker->listView()->model()->rowCount(), 3);
         QAbstractItemModel* model = picker->listView()->model();
         int row = 0;
@@ -312,10 +314,10 @@ TEST(CountrySheetTest, SearchFindsByNameCodeOrIsoTheUnicodeWay) {
         const QList<CountryPickerSheet*> sheets = prefix.findChildren<CountryPickerSheet*>();
         if (sheets.size() == 1 && sheets.front()->isVisible()) open = sheets.front();
         return open != nullptr;
-    }, 2000));
+    }, 60'000));
     EXPECT_EQ(prefix.findChildren<CountryPickerSheet*>().size(), 1);
     QTest::mouseClick(open->list()->viewport(), Qt::LeftButton, {}, open->list()->visualItemRect(open->list()->item(2)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() == 2; }, 60'000));
     EXPECT_EQ(changes.back(), QStringLiteral("AZ"));
     EXPECT_EQ(prefix.selected().isoCode, QStringLiteral("AZ"));
     // Closed without a choice: nothing changes.
@@ -324,7 +326,7 @@ TEST(CountrySheetTest, SearchFindsByNameCodeOrIsoTheUnicodeWay) {
         for (auto* sheet : prefix.findChildren<CountryPickerSheet*>())
             if (sheet->isVisible()) open = sheet;
         return open && open->isVisible();
-    }, 2000));
+    }, 60'000));
     open->reject();
     QTest::qWait(50);
     EXPECT_EQ(changes.size(), 2u);

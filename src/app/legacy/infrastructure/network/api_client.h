@@ -51,6 +51,8 @@ public:
     // EnvironmentConfig::current()'s address.
     static QString defaultBaseUrl();
     const QString& baseUrl() const { return baseUrl_; }
+    // From the next send on; a test of a time-out shortens it where one of a success lengthened it.
+    void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
 
     // A non-empty token revives an invalidated session.
     void setJwtToken(const std::optional<QString>& token);
@@ -97,7 +99,7 @@ private:
     void invalidateSession(const QString& reason);
 
     const QString baseUrl_;
-    const std::chrono::milliseconds timeLimit_;
+    std::chrono::milliseconds timeLimit_;
     std::unique_ptr<QNetworkAccessManager> network_;
     std::optional<QString> token_;
     bool isSessionInvalidated_ = false;

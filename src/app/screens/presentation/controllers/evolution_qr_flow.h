@@ -37,6 +37,8 @@ struct EvolutionQrTimings {
     std::chrono::milliseconds autoClose{2000};
     // A code's life when the answer names none.
     std::chrono::milliseconds defaultExpiry{60000};
+    // How long a renewal may take before the dialog's spinner replaces the code shown.
+    std::chrono::milliseconds loadingGrace{250};
     int maxAutoRefreshes = 3;
     int maxAttempts = 4;
 };

@@ -67,6 +67,8 @@ public:
     const QString& eventId() const { return eventId_; }
     bool isSending() const { return isSending_; }
     bool isReady() const { return isReady_; }
+    // From the next press on; a test of a lost answer lengthens it for the retry.
+    void setSendLimit(std::chrono::milliseconds limit) { services_.sendLimit = limit; }
 
     // Settings, then the link, then the preview. False when the settings could not be read.
     QCoro::Task<bool> prepare();

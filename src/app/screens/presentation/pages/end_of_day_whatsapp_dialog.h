@@ -49,6 +49,8 @@ public:
     QPushButton* sendButton() const { return send_; }
     bool isSending() const { return isSending_; }
     const EndOfDayWhatsAppSend& outgoing() const { return report_; }
+    // From the next press on; a test of a lost answer lengthens it for the retry.
+    void setSendLimit(std::chrono::milliseconds limit) { options_.sendLimit = limit; }
 
     void pressSend();
     void pressShare();
@@ -65,7 +67,7 @@ private:
 
     ProviderContainer& container_;
     const EndOfDayWhatsAppSend report_;
-    const Options options_;
+    Options options_;
     bool isSending_ = false;
     QLineEdit* recipient_;
     QPlainTextEdit* preview_;

@@ -26,6 +26,8 @@ public:
     void sendPingNow();
     bool isRunning() const { return isRunning_; }
     bool isWaitingForPong() const { return pongTimer_ != nullptr; }
+    // From the next ping on; a test of a missing pong shortens it once the in-time ones are seen.
+    void setPongLimit(std::chrono::milliseconds limit) { pongLimit_ = limit; }
 
 private:
     void pingStep();
@@ -33,7 +35,7 @@ private:
     const std::function<void()> ping_;
     const std::function<void()> onTimeout_;
     const std::chrono::milliseconds interval_;
-    const std::chrono::milliseconds pongLimit_;
+    std::chrono::milliseconds pongLimit_;
     std::unique_ptr<QTimer> pingTimer_;
     std::unique_ptr<QTimer> pongTimer_;
     bool isPongReceived_ = true;

@@ -28,6 +28,15 @@ class SqliteConnection;
 
 class SyncNotifier;
 
+// The scheduler's waits: short in tests of a time-out, out of reach in tests of a pass's success.
+struct SyncNotifierTimings {
+    std::chrono::milliseconds periodicInterval{30'000};
+    std::chrono::milliseconds waitUntilSyncedLimit{4'000};
+    std::chrono::milliseconds waitUntilSyncedPoll{50};
+    std::chrono::milliseconds activeSyncLimit{30'000};
+    std::chrono::milliseconds activeSyncPoll{100};
+};
+
 // While one lives, no sync pass starts; the requests meanwhile become one pass after the last
 // hold goes. Released by its destructor, on whichever path its owner leaves.
 class SyncPassHold {
@@ -50,14 +59,7 @@ private:
 // way keeps the notifier alive until it ends and then stops quietly.
 class SyncNotifier final : public StateNotifier<SyncState>, public std::enable_shared_from_this<SyncNotifier> {
 public:
-    // The waits, short in tests.
-    struct Timings {
-        std::chrono::milliseconds periodicInterval{30'000};
-        std::chrono::milliseconds waitUntilSyncedLimit{4'000};
-        std::chrono::milliseconds waitUntilSyncedPoll{50};
-        std::chrono::milliseconds activeSyncLimit{30'000};
-        std::chrono::milliseconds activeSyncPoll{100};
-    };
+    using Timings = SyncNotifierTimings;
     using LegacyPass = std::function<QCoro::Task<SyncV4Result>(std::shared_ptr<SyncV4Service>)>;
     using ScreenRefresh = std::function<void(std::function<bool()> isAlive, const std::optional<QSet<QString>>& kinds)>;
 
@@ -132,6 +134,7 @@ public:
     bool isHeld() const { return holdCount_ > 0; }
 
     bool isPassRunning() const { return isPassRunning_; }
+    const Timings& timings() const { return options_.timings; }
     bool isDisabled() const { return isDisabled_; }
     bool hasPeriodicTimer() const;
     const std::optional<QString>& passCorrelationId() const { return passCorrelationId_; }

@@ -62,6 +62,9 @@ public:
     QLabel* messageLabel() const { return message_; }
     QPushButton* retryButton() const { return retry_; }
     WeightInputPrompt* weightPrompt() const { return prompt_.get(); }
+    // The pause after the last key before the query is written; tests set its length and read
+    // what is left of it instead of racing it.
+    QTimer& searchDelayTimer() { return searchDelay_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -27,9 +27,6 @@ namespace {
 
 // Fits with the expiry notice on a 600-pixel screen.
 constexpr int kQrSide = 200;
-// How long a renewal may take before its spinner replaces the code shown.
-constexpr std::chrono::milliseconds kLoadingGrace{250};
-
 QLabel* wrapped(const QString& text, QWidget* parent, const QString& style = {}) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -271,7 +268,7 @@ EvolutionQRDialog::EvolutionQRDialog(EvolutionQrServices services, ProviderConta
 
     loadingGrace_ = new QTimer(this);
     loadingGrace_->setSingleShot(true);
-    loadingGrace_->setInterval(kLoadingGrace);
+    loadingGrace_->setInterval(timings.loadingGrace);
     connect(loadingGrace_, &QTimer::timeout, this, [this] {
         if (flow_->state() == EvolutionQrState::loading) showView(0);
     });
