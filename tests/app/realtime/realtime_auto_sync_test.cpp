@@ -107,7 +107,7 @@ TEST_F(RealtimeAutoSyncTest, aSignedInShopSubscribesItsTopicsAndSyncsOrPrintsOnT
     ASSERT_TRUE(QTest::qWaitFor([&] { return passes() == 1 && !container_->read(syncProvider)->isPassRunning(); }, 5000));
     EXPECT_EQ(*container_->read(connectionStateProvider.state), RealtimeStatus::connected);
 
-    realtime_.push(event("catalog_imported"));
+    realtime_.push(event("user_login"));
     realtime_.push(event("print_job_queued", QStringLiteral("company-2")));
     QTest::qWait(80);
     EXPECT_EQ(passes(), 1);
