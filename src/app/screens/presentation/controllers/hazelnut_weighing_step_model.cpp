@@ -6,7 +6,7 @@ namespace korvala::hazelnut_weighing_step {
 
 QString kgText(double kg) { return NumberFormatting::toTurkishQuantity(kg) + QStringLiteral(" kg"); }
 
-QString yieldText(double rendiment) { return QString::number(rendiment, 'f', 1) + QStringLiteral(" R"); }
+QString yieldText(double rendiment) { return NumberFormatting::toTurkishFixed(rendiment, 1) + QStringLiteral(" R"); }
 
 bool showsModeBar(const HazelnutWizardDialogState& state, WizardStepKind step) {
     if (!state.allowModeSwitch) return false;

@@ -217,6 +217,7 @@ void ProductFormPage::readVatList() {
 void ProductFormPage::render() {
     if (!sections_) return;
     const ProductFormState& state = notifier_->state();
+    if (!errors_.isEmpty()) errors_ = errors_.stillStanding(ProductFormNotifier::validate(state));
     sections_->render(state, pool_, errors_, supportFolder_);
     saveButton_->setEnabled(!state.isSaving);
     saveButton_->setProperty("busy", state.isSaving);
