@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "domain/models/import_strategy.h"
@@ -31,6 +32,8 @@ public:
     // "success" (products created or changed), "error" (0) and, from importFromFile,
     // "imageError" (pictures that could not become cards).
     using Result = QMap<QString, int>;
+    // The resident bytes for the run's record; called on the main and the write thread.
+    using MemoryReader = std::function<std::int64_t()>;
 
     static constexpr qint64 kMaxArchiveBytes = 100ll << 20;
     static inline const QString kArchiveTooLarge = QStringLiteral("Dosya boyutu sınırlandırılmıştır (Maks 100MB).");
@@ -56,6 +59,8 @@ public:
 
     CatalogFileReader& reader() const { return *reader_; }
     const DatasetImportTarget& target() const { return target_; }
+    // ProcessMemory's by default. A reader that throws leaves the record its last figure.
+    void setMemoryReader(MemoryReader read) { readMemory_ = std::move(read); }
 
 private:
     struct Input;
@@ -65,6 +70,7 @@ private:
     const QString imagesFolder_;
     const Clock& clock_;
     CatalogFileReader* const reader_;  // child
+    MemoryReader readMemory_;
 };
 
 }  // namespace korvala
