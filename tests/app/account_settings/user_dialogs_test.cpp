@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "presentation/pages/settings/widgets/user_management_page.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "support/shown_notices.h"
+#include "support/test_paths.h"
 #include "user_management_fixture.h"
 
 namespace korvala::testing {
@@ -116,6 +118,9 @@ TEST_F(UserDialogsTest, EachMessageClearsAsItsFieldIsFixedAndNothingMoves) {
     ASSERT_EQ(shown(w.nameError), QStringLiteral("Ad Soyad gerekli"));
     ASSERT_EQ(shown(w.emailError), QStringLiteral("E-posta gerekli"));
     EXPECT_EQ(places(), before);
+    const QString shots = buildPath(QStringLiteral("screens"));
+    QDir().mkpath(shots);
+    dialog->grab().save(QDir(shots).filePath(QStringLiteral("user_form_messages.png")));
 
     QTest::keyClicks(w.name, QStringLiteral("Elif"));
     QApplication::processEvents();

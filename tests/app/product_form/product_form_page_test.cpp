@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 
 #include "app/product_form/product_form_page_fixture.h"
+#include "support/test_paths.h"
 #include "infrastructure/services/audit_service.h"
 #include "presentation/pages/product_form_category_sheet.h"
 #include "presentation/widgets/pos_dialog_footer.h"
@@ -248,6 +250,13 @@ TEST_P(ProductFormPageTests, MessagesClearAsTheirFieldsAreFixedAndTheFormStaysSt
     ASSERT_EQ(shownMessage(Field::price), QStringLiteral("Fiyat giriniz."));
     ASSERT_TRUE(sections->categoryMessage()->isVisibleTo(&page));
     EXPECT_EQ(places(), before);
+    const QString shots = buildPath(QStringLiteral("screens"));
+    QDir().mkpath(shots);
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        page.window()->resize(size);
+        settle();
+        page.window()->grab().save(QDir(shots).filePath(QStringLiteral("product_form_messages_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
 
     edit(Field::name)->setFocus();
     typeByHand(QStringLiteral("Lokum"));
