@@ -224,6 +224,10 @@ TEST(HazelnutWeighingStepModel, ModeBarWarehousesAndLiveSummary) {
     s.openAdvances = {freeAdvance(1500), freeAdvance(500.25)};
     auto summary = hazelnut_weighing_step::scaleSummary(s);
     EXPECT_EQ(summary.rows, (std::vector<Row>{{"Brüt Kilo", "1.010,5 kg"}, {"Dara", "-10 kg"}, {"Randıman", "55,0 R"}, {"Depo", "Silo Ç"}}));
+    // No tare is no deduction: "0 kg", never "-0 kg".
+    HazelnutWizardDialogState untared = s;
+    untared.sackCountText = QStringLiteral("0");
+    EXPECT_EQ(hazelnut_weighing_step::scaleSummary(untared).rows[1], (Row{"Dara", "0 kg"}));
     EXPECT_EQ(summary.netText, "1.000,5 kg");
     EXPECT_EQ(summary.equivalent50Text, "1.100,55 kg");
     EXPECT_TRUE(summary.isActive);
