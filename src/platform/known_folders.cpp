@@ -31,6 +31,21 @@ QString KnownFolders::documents() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString KnownFolders::pictures() {
+    if (!testRoot().isEmpty()) return belowTestRoot("pictures");
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+QString KnownFolders::fileDialogStart(bool isPicture) {
+    QStringList candidates;
+    if (isPicture) candidates << pictures();
+    candidates << documents();
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QDir(folder).exists()) return folder;
+    }
+    return QDir::homePath();
+}
+
 QString KnownFolders::temporary() {
     if (!testRoot().isEmpty()) return belowTestRoot("temp");
     return QStandardPaths::writableLocation(QStandardPaths::TempLocation);

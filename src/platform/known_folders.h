@@ -14,6 +14,10 @@ public:
     // The folder "Korvala" in roaming data: databases/, shared_preferences.json, crash marker.
     static QString applicationSupport();
     static QString documents();
+    static QString pictures();
+    // Where a file dialog opens: the user's pictures (for a picture) or documents, whichever
+    // exists first, else the home folder; never the program's working folder.
+    static QString fileDialogStart(bool isPicture);
     static QString temporary();
 
     // Replaces every folder by one below `root` (roaming/, documents/, temp/); empty restores.

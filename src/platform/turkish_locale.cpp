@@ -1,6 +1,10 @@
 #include "platform/turkish_locale.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QRegularExpression>
+#include <QTranslator>
+#include <memory>
 #include <optional>
 
 namespace korvala {
@@ -8,6 +12,22 @@ namespace korvala {
 const QLocale& turkishLocale() {
     static const QLocale locale(QLocale::Turkish, QLocale::Turkey);
     return locale;
+}
+
+bool installQtTurkishTranslations() {
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application) return false;
+    const QString name = QStringLiteral("qtTurkishTranslations");
+    if (application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) return true;
+    auto translator = std::make_unique<QTranslator>();
+    translator->setObjectName(name);
+    if (!translator->load(turkishLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    // The application owns it from here on.
+    translator->setParent(application);
+    return QCoreApplication::installTranslator(translator.release());
 }
 
 QString turkishUpper(const QString& text) {

@@ -9,6 +9,11 @@ namespace korvala {
 // tr_TR: "." groups thousands, "," separates decimals.
 const QLocale& turkishLocale();
 
+// Qt's own Turkish texts for its standard dialogs (file dialogs, message box buttons),
+// installed once on the running application. False when there is no application or the
+// translation is not installed (the dialogs then stay in English). Main thread only.
+bool installQtTurkishTranslations();
+
 // Turkish case mapping: i ↔ İ and ı ↔ I.
 QString turkishUpper(const QString& text);
 QString turkishLower(const QString& text);

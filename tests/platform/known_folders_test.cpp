@@ -27,5 +27,20 @@ TEST_F(KnownFoldersTest, AllFourFollowTheTestRootAndComeBack) {
     EXPECT_EQ(KnownFolders::temporary(), QStandardPaths::writableLocation(QStandardPaths::TempLocation));
 }
 
+// A file dialog never opens in the program's own folder: the kind's folder when it is there,
+// else documents, else home.
+TEST_F(KnownFoldersTest, FileDialogsStartInTheUsersFolders) {
+    KnownFolders::overrideRootForTesting(path());
+    EXPECT_EQ(KnownFolders::pictures(), file("pictures"));
+    EXPECT_EQ(KnownFolders::fileDialogStart(true), QDir::homePath());
+    ASSERT_TRUE(QDir().mkpath(file("documents")));
+    EXPECT_EQ(KnownFolders::fileDialogStart(true), file("documents"));
+    EXPECT_EQ(KnownFolders::fileDialogStart(false), file("documents"));
+    ASSERT_TRUE(QDir().mkpath(file("pictures")));
+    EXPECT_EQ(KnownFolders::fileDialogStart(true), file("pictures"));
+    EXPECT_EQ(KnownFolders::fileDialogStart(false), file("documents"));
+    KnownFolders::overrideRootForTesting({});
+}
+
 }  // namespace
 }  // namespace korvala

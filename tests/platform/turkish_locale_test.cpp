@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
+#include <memory>
+
 #include "platform/turkish_locale.h"
 
 namespace korvala {
@@ -34,6 +38,20 @@ TEST(TurkishLocaleTest, NumbersUseTurkishSeparators) {
     EXPECT_EQ(parseTurkishNumber(" 12,5 "), 12.5);
     EXPECT_FALSE(parseTurkishNumber("on iki").has_value());
     EXPECT_FALSE(parseTurkishNumber("").has_value());
+}
+
+// The standard dialogs' own buttons speak Turkish once Qt's translation is in, installed once.
+TEST(TurkishLocaleTest, QtsOwnDialogTextsAreTurkish) {
+    ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    ASSERT_TRUE(installQtTurkishTranslations());
+    EXPECT_TRUE(installQtTurkishTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
+    EXPECT_EQ(qApp->findChildren<QTranslator*>(QStringLiteral("qtTurkishTranslations"), Qt::FindDirectChildrenOnly).size(), 1);
+    // Other suites in this program expect Qt's English.
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>(QStringLiteral("qtTurkishTranslations"))) {
+        QCoreApplication::removeTranslator(translator);
+        const std::unique_ptr<QTranslator> removed(translator);
+    }
 }
 
 }  // namespace

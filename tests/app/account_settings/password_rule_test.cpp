@@ -61,8 +61,33 @@ TEST(PasswordRule, EveryScreenRefusesByTheSameRule) {
                                                                 : std::nullopt,
                   expected);
 
-        AdminStepForm admin;
+    }
+}
+
+// The first administrator's account holds every right and faces the cloud: a stronger rule of its
+// own, with its own text, that the shop's rule would let through in most of these rows.
+TEST(PasswordRule, TheAdministratorStepAsksForTheStrongRule) {
+    const RuleCase cases[] = {
+        {"twelve with all four kinds", QStringLiteral("Abcdefgh12-x"), true},
+        {"Turkish upper and lower letters count", QStringLiteral("İşçiğöü1234*"), true},
+        {"dotless ı and Ş are letters, not symbols", QStringLiteral("ŞIıııııı1234"), false},
+        {"eleven with all four kinds", QStringLiteral("Abcdefg12-x"), false},
+        {"no symbol", QStringLiteral("Abcdefgh1234"), false},
+        {"a blank is no symbol", QStringLiteral("Abcdefgh 123"), false},
+        {"no upper case", QStringLiteral("abcdefgh12-x"), false},
+        {"no lower case", QStringLiteral("ABCDEFGH12-X"), false},
+        {"no digit", QStringLiteral("Abcdefghij-x"), false},
+        {"a letter outside the alphabet is a symbol", QStringLiteral("Abcdefgh12éx"), true},
+        {"the shop's rule passes it, this one does not", QStringLiteral("abcd1234"), false},
+    };
+    AdminStepForm admin;
+    for (const RuleCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::optional<QString> expected = item.passes ? std::nullopt : std::optional<QString>(strongPasswordRuleText);
+        EXPECT_EQ(strongPasswordRuleError(item.password), expected);
         EXPECT_EQ(admin.validate({QStringLiteral("Ali Kaya"), QStringLiteral("ali"), item.password}).password, expected);
+        // Whatever the strong rule passes, the cloud's registration under the shop's rule takes.
+        if (item.passes) EXPECT_EQ(passwordRuleError(item.password), std::nullopt);
     }
 }
 

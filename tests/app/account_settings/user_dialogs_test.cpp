@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "presentation/pages/settings/widgets/user_management_page.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 #include "support/shown_notices.h"
+#include "support/test_paths.h"
 #include "user_management_fixture.h"
 
 namespace korvala::testing {
@@ -97,6 +99,48 @@ TEST_F(UserDialogsTest, TheAddFormShowsEachRuleUnderItsFieldAndSendsNothingUntil
     ASSERT_TRUE(hash);
     EXPECT_TRUE(PasswordHashService(1000).verifyPassword(QStringLiteral("Parola1 "), *hash).isValid);
     EXPECT_FALSE(PasswordHashService(1000).verifyPassword(QStringLiteral("Parola1"), *hash).isValid);
+}
+
+// A message goes as soon as its field passes, and the fields below it stay where they were: a
+// click aimed at a field never lands on the line a message left.
+TEST_F(UserDialogsTest, EachMessageClearsAsItsFieldIsFixedAndNothingMoves) {
+    signInOnline(UserRole::owner);
+    auto page = openPage();
+    page->showAddUserDialog();
+    auto* dialog = qobject_cast<AddUserDialog*>(page->openDialog());
+    ASSERT_TRUE(dialog);
+    const UserFormWidgets& w = dialog->widgets();
+    QApplication::processEvents();
+    const auto places = [&] { return QList<int>{w.email->y(), w.username->y(), w.password->y()}; };
+    const QList<int> before = places();
+    QTest::mouseClick(dialog->footer()->confirmButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(shown(w.nameError), QStringLiteral("Ad Soyad gerekli"));
+    ASSERT_EQ(shown(w.emailError), QStringLiteral("E-posta gerekli"));
+    EXPECT_EQ(places(), before);
+    const QString shots = buildPath(QStringLiteral("screens"));
+    QDir().mkpath(shots);
+    dialog->grab().save(QDir(shots).filePath(QStringLiteral("user_form_messages.png")));
+
+    QTest::keyClicks(w.name, QStringLiteral("Elif"));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(w.nameError), QString());
+    EXPECT_EQ(places(), before);
+    // Half an address: the message follows what the field holds now.
+    QTest::keyClicks(w.email, QStringLiteral("elif@"));
+    EXPECT_EQ(shown(w.emailError), QStringLiteral("Geçerli bir e-posta girin"));
+    QTest::keyClicks(w.email, QStringLiteral("example.com"));
+    EXPECT_EQ(shown(w.emailError), QString());
+    QTest::keyClicks(w.password, QStringLiteral("kisa"));
+    EXPECT_EQ(shown(w.passwordError), QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir."));
+    QTest::keyClicks(w.password, QStringLiteral("1234"));
+    EXPECT_EQ(shown(w.passwordError), QString());
+    // A field emptied again shows nothing before the next press.
+    w.name->clear();
+    EXPECT_EQ(shown(w.nameError), QString());
+    QApplication::processEvents();
+    EXPECT_EQ(places(), before);
+    dialog->reject();
 }
 
 TEST_F(UserDialogsTest, RefusalsAreToldInRedWithoutTheClassPrefixAndTheDialogStaysUsable) {

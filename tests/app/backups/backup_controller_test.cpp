@@ -55,12 +55,12 @@ TEST_P(BackupControllerTest, TheListIsNewestFirstWithKindDateAndSize) {
     const BackupFileRow core = backupFileRow(files[0]);
     EXPECT_TRUE(core.isCore);
     EXPECT_EQ(core.subtitle, QStringLiteral("Çekirdek Veri • ") + now.addSecs(-600).toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
-                                 QStringLiteral(" • 1.0 KB"));
+                                 QStringLiteral(" • 1,0 KB"));
     const BackupFileRow legacy = backupFileRow(files[1]);
     EXPECT_FALSE(legacy.isCore);
     EXPECT_EQ(legacy.name, QStringLiteral("korvala_pos_backup_20260301_090000.db"));
     EXPECT_TRUE(legacy.subtitle.startsWith(QStringLiteral("Klasik Yedek • ")));
-    EXPECT_TRUE(legacy.subtitle.endsWith(QStringLiteral(" • 2.0 KB")));
+    EXPECT_TRUE(legacy.subtitle.endsWith(QStringLiteral(" • 2,0 KB")));
 }
 
 TEST_P(BackupControllerTest, TwoQuickPressesMakeOneBackupAndDeleteTakesItsManifest) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 #include "app/catalogue_data/catalogue_import_fixture.h"
 #include "app/infrastructure/database/gate_support.h"
@@ -236,6 +239,29 @@ TEST_P(CatalogueImportWorkerTest, EachImportLeavesOnlyThePicturesAProductNames) 
         EXPECT_EQ(filesUnder(imagesFolder()),
                   (QStringList{named[0], named[1], QStringLiteral("import_3/8690005.jpg"), QStringLiteral("logo.jpg")}));
         EXPECT_EQ(QDir(imagesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    }
+}
+
+// The memory figures only fill the run's record: a reading that fails at the start, during the
+// write or after the commit leaves the import as it went, its products and its pictures.
+TEST_P(CatalogueImportWorkerTest, AFailedMemoryReadingNeverFailsTheImport) {
+    const QByteArray archive = zipOf({{QStringLiteral("katalog.xlsx"), workbook(numberedRows(40))},
+                                      {QStringLiteral("resimler/8690001.jpg"), "resim"}});
+    for (const int failingCall : {1, 2, -1}) {
+        SCOPED_TRACE(failingCall);
+        auto calls = std::make_shared<std::atomic_int>(0);
+        // Call 1 is the start; the write's chunks come next; -1 fails every reading.
+        service()->executor().setMemoryReader([calls, failingCall]() -> std::int64_t {
+            const int call = ++*calls;
+            if (failingCall < 0 || call == failingCall) throw AppError(AppErrorCode::io, QStringLiteral("İşlem belleği okunamadı"));
+            return 64ll << 20;
+        });
+        const DatasetImportExecutor::Result result = runTask(service()->importFromZip(archive, {}, {}, {}, false), 60000);
+        EXPECT_EQ(result.value(QStringLiteral("success")), 40);
+        EXPECT_TRUE(stored(QStringLiteral("8690001")).has_value());
+        EXPECT_TRUE(QFileInfo::exists(QDir(imagesFolder()).filePath(QStringLiteral("8690001.jpg"))));
+        const Json record = importRecords().back().at("fields");
+        EXPECT_EQ(record.value("status", std::string()), "success");
     }
 }
 

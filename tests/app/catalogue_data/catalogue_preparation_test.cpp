@@ -103,9 +103,9 @@ std::vector<PreparationCase> preparationCases() {
          QStringLiteral("Bir ürün görseli 100 MB sınırını aşıyor.")},
         {"a workbook entry too large", [] { return zipOf({{QStringLiteral("a.xlsx"), kWorkbook}}); },
          QStringLiteral("katalog.zip"), false, [](CatalogPreparationLimits& limits) { limits.maxWorkbookBytes = 10; },
-         QStringLiteral("Excel dosyası 150 MB sınırını aşıyor.")},
+         QStringLiteral("Excel dosyası 100 MB sınırını aşıyor.")},
         {"a plain workbook too large", [] { return kWorkbook; }, QStringLiteral("k.xlsx"), false,
-         [](CatalogPreparationLimits& limits) { limits.maxWorkbookBytes = 10; }, QStringLiteral("Excel dosyası 150 MB sınırını aşıyor.")},
+         [](CatalogPreparationLimits& limits) { limits.maxWorkbookBytes = 10; }, QStringLiteral("Excel dosyası 100 MB sınırını aşıyor.")},
         {"a file too large", [] { return kWorkbook; }, QStringLiteral("k.xlsx"), false,
          [](CatalogPreparationLimits& limits) { limits.maxFileBytes = 10; }, QStringLiteral("Katalog dosyası 8 GB sınırını aşıyor.")},
         {"no workbook", [red] { return zipOf({{QStringLiteral("1.png"), red}}); }, QStringLiteral("katalog.zip"), false, {},
@@ -191,7 +191,9 @@ TEST_F(CataloguePreparationTest, AMissingFileAndAFolderAreNotFound) {
 TEST_F(CataloguePreparationTest, TheShippedLimitsAreTheAgreedOnes) {
     const CatalogPreparationLimits limits;
     EXPECT_EQ(limits.maxFileBytes, 8'589'934'592ull);
-    EXPECT_EQ(limits.maxWorkbookBytes, 157'286'400ull);
+    // The parser's own size: a workbook let through here is never refused there for its size.
+    EXPECT_EQ(limits.maxWorkbookBytes, 104'857'600ull);
+    EXPECT_EQ(limits.maxWorkbookBytes, CatalogParserLimits{}.maxTotalBytes);
     EXPECT_EQ(limits.maxInMemoryArchiveBytes, 1'073'741'824ull);
     EXPECT_EQ(limits.maxFileEntries, 250'000ull);
     EXPECT_EQ(limits.maxRatio, 100.0);

@@ -38,7 +38,7 @@ TEST(CatalogImportWizardLabels, PercentElapsedSizeAndStepTexts) {
                                 Elapsed{125'500'000, "2 dk 05 sn"}, Elapsed{3'720'000'000, "62 dk 00 sn"}}) {
         EXPECT_EQ(elapsedLabel(std::chrono::microseconds(item.micros)), QString::fromUtf8(item.label)) << item.micros;
     }
-    EXPECT_EQ(sizeLabel(13'075'742), QStringLiteral("12.47 MB"));
+    EXPECT_EQ(sizeLabel(13'075'742), QStringLiteral("12,47 MB"));
     EXPECT_EQ(compactStepLabel(2), QStringLiteral("Adım 3/5 · Önizleme"));
     CatalogImportWizardState state;
     state.analysisProgress = 0.37;

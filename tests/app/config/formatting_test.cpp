@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QStringList>
 #include <algorithm>
 #include <tuple>
@@ -47,6 +49,19 @@ TEST(NumberFormattingTest, KurusAsTurkishCurrency) {
         SCOPED_TRACE(kurus);
         EXPECT_EQ(NumberFormatting::kurusToTurkishCurrency(kurus), expected);
         EXPECT_EQ(NumberFormatting::kurusToTurkishCurrency(kurus), NumberFormatting::toTurkishCurrency(double(kurus) / 100.0, 2));
+    }
+}
+
+// What an amount field starts out with must read back as the same kuruş, so no grouping.
+TEST(NumberFormattingTest, KurusAsAnEditableAmount) {
+    const std::pair<std::int64_t, QString> cases[] = {
+        {0, "0,00"},         {5, "0,05"},           {-5, "-0,05"},   {1250, "12,50"},
+        {123456, "1234,56"}, {9999999999900, "99999999999,00"},
+        {std::numeric_limits<std::int64_t>::min(), "-92233720368547758,08"},
+    };
+    for (const auto& [kurus, expected] : cases) {
+        SCOPED_TRACE(kurus);
+        EXPECT_EQ(NumberFormatting::kurusToEditable(kurus), expected);
     }
 }
 

@@ -186,7 +186,7 @@ TEST_P(CustomerDialogs, AnInstalmentPaidByKeyboard) {
     // The dialog's own focus: what the keyboard reaches once the window is the cashier's.
     const auto focused = [dialog] { return dialog->focusWidget(); };
     ASSERT_EQ(focused(), dialog->amountField());
-    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("100,00"));
     QTest::keyClicks(focused(), QStringLiteral("100.02"));
     press(focused(), Qt::Key_Return);
     QCoreApplication::processEvents();

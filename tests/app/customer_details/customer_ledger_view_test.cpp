@@ -299,14 +299,14 @@ TEST(CustomerLedgerMonths, RowsGroupByLocalMonthNewestFirst) {
 
 TEST(CustomerLedgerRows, QuantitiesAndItemLines) {
     const std::vector<std::pair<QVariant, QString>> cases{
-        {QVariant(), "0"}, {QVariant(2.0), "2"}, {QVariant(1.25), "1.25"}, {QVariant(0.5), "0.50"},
+        {QVariant(), "0"}, {QVariant(2.0), "2"}, {QVariant(1.25), "1,25"}, {QVariant(0.5), "0,50"},
         {QVariant(3), "3"}, {QVariant(QStringLiteral("yarım")), "yarım"},
     };
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(ledger::formatQuantity(value), text);
     }
-    EXPECT_EQ(ledger::itemFigureText({QStringLiteral("Fındık"), 1.25, 300.0}), QStringLiteral("1.25 adet x ₺300,00"));
+    EXPECT_EQ(ledger::itemFigureText({QStringLiteral("Fındık"), 1.25, 300.0}), QStringLiteral("1,25 adet x ₺300,00"));
     EXPECT_EQ(ledger::itemNameText({QString(), 1.0, 1.0}), QStringLiteral("• Ürün"));
 }
 

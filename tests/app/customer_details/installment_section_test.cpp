@@ -144,8 +144,8 @@ TEST(InstallmentCards, CompletedBadgeAndProgress) {
     }
     const section::PlanCard withDown = section::cardOf(planOf("P1", 1500, 300, 3, "active", "Mobilya"), {}, kToday);
     EXPECT_EQ(withDown.title, QStringLiteral("Mobilya"));
-    EXPECT_EQ(withDown.totalText, QStringLiteral("Toplam: ₺1500.00"));
-    EXPECT_EQ(withDown.downPaymentText, QStringLiteral("Peşinat: ₺300.00"));
+    EXPECT_EQ(withDown.totalText, QStringLiteral("Toplam: ₺1.500,00"));
+    EXPECT_EQ(withDown.downPaymentText, QStringLiteral("Peşinat: ₺300,00"));
     const section::PlanCard plain = section::cardOf(planOf("P1", 1000, 0, 2), {}, kToday);
     EXPECT_EQ(plain.title, QStringLiteral("Taksitli Borç Planı"));
     EXPECT_EQ(plain.downPaymentText, std::nullopt);
@@ -176,7 +176,7 @@ TEST(InstallmentPaymentLimits, TheAmountIsCheckedAgainstWhatIsLeft) {
     customer.id = QStringLiteral("C1");
     customer.name = QStringLiteral("Şule Çelik");
     InstallmentPaymentForm form(customer, row, services);
-    EXPECT_EQ(form.amountText(), QStringLiteral("100.00"));
+    EXPECT_EQ(form.amountText(), QStringLiteral("100,00"));
     EXPECT_EQ(form.title(), QStringLiteral("3. Taksit Tahsilatı"));
     // An unreadable due date shows today's.
     EXPECT_EQ(form.infoLines()[1], QStringLiteral("Vade: 16.03.2026"));

@@ -322,7 +322,7 @@ TEST(EscrowTabRules, TheDetailOfACutWithDeductionsShowsTheNetToPay) {
                         QStringLiteral("Müşteri: Gülsüm"), QStringLiteral("Depo: Merkez"), QStringLiteral("Randıman: 52.5 Randıman"),
                         QStringLiteral("Kesilen Miktar: -250,5 kg"), QStringLiteral("50 Randıman Taban Fiyat: ₺80 / kg"),
                         QStringLiteral("Net Randımanlı Fiyat: ₺84 / kg"), QStringLiteral("Brüt Tutar: ₺21.042"),
-                        QStringLiteral("Stopaj (%2): -₺420,84"), QStringLiteral("Borsa Tescil (%0.2): -₺42,08"),
+                        QStringLiteral("Stopaj (%2): -₺420,84"), QStringLiteral("Borsa Tescil (%0,2): -₺42,08"),
                         QStringLiteral("Net Ödenecek Tutar: ₺20.579,08"), QStringLiteral("Ödeme / İşlem Türü: Borçtan Düşüm"),
                         QStringLiteral("İşlem Sonrası Kalan Emanet: 749,5 kg")}));
 

@@ -138,9 +138,9 @@ TEST_P(CustomerRecords, DeletionGuardsRefuseInTheirOrderAndWriteNothing) {
     const std::vector<Case> cases{
         {QStringLiteral("b1"), withBalance(-0.01), {}},
         {QStringLiteral("b2"), withBalance(0.01), {}},
-        {QStringLiteral("b3"), withBalance(-0.02), balanceRefusal.arg(QStringLiteral("0.02"), QStringLiteral("borcu"))},
-        {QStringLiteral("b4"), withBalance(350.0), balanceRefusal.arg(QStringLiteral("350.00"), QStringLiteral("alacağı"))},
-        {QStringLiteral("b5"), withBalance(-1250.5), balanceRefusal.arg(QStringLiteral("1250.50"), QStringLiteral("borcu"))},
+        {QStringLiteral("b3"), withBalance(-0.02), balanceRefusal.arg(QStringLiteral("0,02"), QStringLiteral("borcu"))},
+        {QStringLiteral("b4"), withBalance(350.0), balanceRefusal.arg(QStringLiteral("350,00"), QStringLiteral("alacağı"))},
+        {QStringLiteral("b5"), withBalance(-1250.5), balanceRefusal.arg(QStringLiteral("1.250,50"), QStringLiteral("borcu"))},
         {QStringLiteral("e1"), withEscrow(0.001), {}},
         {QStringLiteral("e2"), withEscrow(0.002), escrowRefusal},
         {QStringLiteral("p1"), withPlan(false), planRefusal},
@@ -151,7 +151,7 @@ TEST_P(CustomerRecords, DeletionGuardsRefuseInTheirOrderAndWriteNothing) {
              withBalance(-5.0)(id);
              escrowLot(id + QStringLiteral("-lot"), id, 40.0);
          },
-         balanceRefusal.arg(QStringLiteral("5.00"), QStringLiteral("borcu"))},
+         balanceRefusal.arg(QStringLiteral("5,00"), QStringLiteral("borcu"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id.toStdString());

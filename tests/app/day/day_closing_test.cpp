@@ -321,10 +321,10 @@ TEST_P(DayClosingTest, TheDayIsCountedPrintedAndExported) {
         closingMoney(kClosing.accountSaleCents),
         QStringLiteral("%80 tahsilat · 1 yeni cari"),
         closingMoney(kClosing.averageCents),
-        QStringLiteral("3 işlem · %100.0"),
+        QStringLiteral("3 işlem · %100,0"),
         closingMoney(kClosing.teaRevenueCents),
         QStringLiteral("3 adet"),
-        QStringLiteral("0.75 kg"),
+        QStringLiteral("0,75 kg"),
     };
     for (const QString& text : salesShown) {
         EXPECT_TRUE(sales.contains(text)) << text.toStdString() << " not in " << sales.join(u'|').toStdString();

@@ -235,7 +235,7 @@ TEST_P(DayStaffBackupDeviceTest, StaffIsRefusedABackupComesBackOnAFreshHomeAndAS
     // The day's closing is refused on both roads to it, and nothing opens.
     const std::optional<QString> fromHeader = day_staff_steps::refusalOfEndOfDay(app, day_staff_steps::EndOfDayRoad::header);
     ASSERT_TRUE(fromHeader);
-    EXPECT_EQ(*fromHeader, accessDeniedText(QStringLiteral("Kasa & Raporlar")));
+    EXPECT_EQ(*fromHeader, accessDeniedText(QStringLiteral("Raporlar Yetkisi")));
     const std::optional<QString> fromHome = day_staff_steps::refusalOfEndOfDay(app, day_staff_steps::EndOfDayRoad::homeTile);
     ASSERT_TRUE(fromHome);
     EXPECT_EQ(*fromHome, accessDeniedText(QStringLiteral("Raporlar Yetkisi")));

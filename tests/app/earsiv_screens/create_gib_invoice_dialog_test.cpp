@@ -105,7 +105,7 @@ TEST_P(CreateGibInvoiceDialogTest, TheKeyboardWalksTheSignRoadAtEachCounterSize)
         QTest::keyClick(dialog.codeField(), Qt::Key_Return);
         waitIdle(dialog);
         ASSERT_EQ(title(dialog), QStringLiteral("Fatura Başarıyla Kesildi")) << dialog.errorBox()->text().toStdString();
-        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("gibSignedTotal"))->text(), QStringLiteral("₺296.50"));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("gibSignedTotal"))->text(), QStringLiteral("₺296,50"));
         picture(dialog, QStringLiteral("gib_invoice_signed") + tag);
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("gibFinishSigned")), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
@@ -187,9 +187,9 @@ TEST_P(CreateGibInvoiceDialogTest, TheRateSavedFromThePromptReachesTheShownLines
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
         if (label->isVisibleTo(dialog)) shown << label->text();
     }
-    EXPECT_TRUE(shown.contains(QStringLiteral("%10 KDV  •  ₺110.00"))) << shown.join(u'|').toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("₺10.00"))) << "the VAT total follows";
-    EXPECT_FALSE(shown.contains(QStringLiteral("%20 KDV  •  ₺110.00"))) << "the old lines are gone";
+    EXPECT_TRUE(shown.contains(QStringLiteral("%10 KDV  •  ₺110,00"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("₺10,00"))) << "the VAT total follows";
+    EXPECT_FALSE(shown.contains(QStringLiteral("%20 KDV  •  ₺110,00"))) << "the old lines are gone";
     EXPECT_TRUE(portal_.calls().isEmpty());
 }
 

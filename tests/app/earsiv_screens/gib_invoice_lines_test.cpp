@@ -214,8 +214,8 @@ TEST(GibInvoiceLinesTest, QuantityAmountAndBuyerKindTexts) {
     const std::pair<double, const char*> quantities[] = {
         {3, "3"}, {1.5, "1,5"}, {0.25, "0,25"}, {2.0004, "2"}, {0.1234, "0,123"}, {1000, "1000"}};
     for (const auto& [value, text] : quantities) EXPECT_EQ(gibQuantityText(value), QString::fromUtf8(text)) << value;
-    EXPECT_EQ(gibAmountText(MoneyCents(123450)), QStringLiteral("₺1234.50"));
-    EXPECT_EQ(gibAmountText(MoneyCents(7)), QStringLiteral("₺0.07"));
+    EXPECT_EQ(gibAmountText(MoneyCents(123450)), QStringLiteral("₺1.234,50"));
+    EXPECT_EQ(gibAmountText(MoneyCents(7)), QStringLiteral("₺0,07"));
     const std::pair<const char*, GibRecipientType> kinds[] = {
         {"11111111111", GibRecipientType::consumer}, {"1234567890", GibRecipientType::corporate},
         {"12345678901", GibRecipientType::individual}, {"123", GibRecipientType::individual},

@@ -62,7 +62,7 @@ TEST_P(GibMustahsilRoadsTest, TheSummaryShowsOnlyTheDeductionsTheCutCarries) {
     const Case cases[] = {
         {"both deductions", 32812.5, 656.25, 65.63,
          {"Miktar / Birim Fiyat:=250 kg x ₺131,25", "Brüt Alım Tutarı:=₺32.812,50", "Stopaj (%2):=-₺656,25",
-          "Borsa Tescil (%0.2):=-₺65,63", "Net Ödenecek:=₺32.090,62"}},
+          "Borsa Tescil (%0,2):=-₺65,63", "Net Ödenecek:=₺32.090,62"}},
         {"none, and an old row without gross", 0, 0, 0,
          {"Miktar / Birim Fiyat:=250 kg x ₺131,25", "Brüt Alım Tutarı:=₺32.090,62", "Net Ödenecek:=₺32.090,62"}},
     };

@@ -118,6 +118,18 @@ TEST(HazelnutMustahsilLayoutTest, TurkishTextStaysWithATrueTypeFontAndFoldsWitho
     }
 }
 
+// A deduction not taken reads as nothing taken: no minus before a zero.
+TEST(HazelnutMustahsilLayoutTest, AZeroDeductionHasNoMinus) {
+    HazelnutPriceCutEntity untaxed = mustahsilCut();
+    untaxed.stopajRate = 0;
+    untaxed.stopajAmount = 0;
+    untaxed.borsaRate = 0;
+    untaxed.borsaAmount = 0;
+    const QStringList shown = plainTexts(laidOut(mustahsilProducer(), untaxed, true));
+    EXPECT_TRUE(shown.contains(QStringLiteral("0.00 TL")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("-0.00 TL")));
+}
+
 // A row written before the deductions were kept shows its net wherever the gross goes; a
 // producer without a tax number on record or on the cut gets the amber warning.
 TEST(HazelnutMustahsilLayoutTest, GrossFallbackTaxWarningAndPaymentWay) {

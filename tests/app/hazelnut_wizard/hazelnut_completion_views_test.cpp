@@ -50,7 +50,7 @@ TEST(HazelnutConfirmSummary, EachModeListsItsOwnRows) {
     EXPECT_EQ(shown.title, QStringLiteral("Emanet Fındık Girişi Özeti"));
     EXPECT_EQ(shown.subtitle, QStringLiteral("Şükrü Öztürk"));
     EXPECT_EQ(labels(shown.rows), (QStringList{QStringLiteral("Depo=Ana Depo"), QStringLiteral("Brüt / Dara=1.000 kg  (-10 kg)"),
-                                               QStringLiteral("Randıman=50.0 Randıman"), QStringLiteral("Çuval Adedi=10 Çuval")}));
+                                               QStringLiteral("Randıman=50,0 Randıman"), QStringLiteral("Çuval Adedi=10 Çuval")}));
     EXPECT_EQ(labels(shown.totals), QStringList{QStringLiteral("Gelen Net Kilo=990 kg")}) << "switch off: no offset rows";
 
     intake.isAdvanceOffset = true;
@@ -172,7 +172,7 @@ TEST(HazelnutAdvanceOffsetView, TitlesPricesAndTheSplit) {
     EXPECT_FALSE(one.needsMarketPrice) << "fixed-price advances bring their own price";
     EXPECT_EQ(labels(one.rows), (QStringList{QStringLiteral("Gelen Net Fındık:=500 kg"),
                                              QStringLiteral("Avanstan Düşecek:=-100 kg (") + lira(13000) + QStringLiteral(")")}));
-    EXPECT_EQ(one.allocationLine, QStringLiteral("50.0R efektif fiyat: ") + lira(130) + QStringLiteral("/kg"));
+    EXPECT_EQ(one.allocationLine, QStringLiteral("50,0R efektif fiyat: ") + lira(130) + QStringLiteral("/kg"));
     EXPECT_EQ(one.result.value, QStringLiteral("400 kg"));
 
     s.openAdvances.push_back(openAdvance(HazelnutAdvanceType::freeTl, 1000));
@@ -184,7 +184,7 @@ TEST(HazelnutAdvanceOffsetView, TitlesPricesAndTheSplit) {
 
     // At yield 50 the unit price is the typed price: 3.01 does not clear a 3.00 discount, 3.02 does.
     s.marketPriceText = QStringLiteral("3,01");
-    EXPECT_TRUE(advance::offsetView(s).priceError->startsWith(QStringLiteral("Randımanlı fiyat (3.01 ₺), indirim tutarından (3.00 ₺)")));
+    EXPECT_TRUE(advance::offsetView(s).priceError->startsWith(QStringLiteral("Randımanlı fiyat (3,01 ₺), indirim tutarından (3,00 ₺)")));
     s.stepIndex = 2;
     ASSERT_EQ(s.currentStepKind(), WizardStepKind::advanceOffset);
     EXPECT_TRUE(s.isNextDisabled());
@@ -192,7 +192,7 @@ TEST(HazelnutAdvanceOffsetView, TitlesPricesAndTheSplit) {
     EXPECT_FALSE(s.isNextDisabled());
     const advance::OffsetView cleared = advance::offsetView(s);
     EXPECT_FALSE(cleared.priceError.has_value());
-    EXPECT_EQ(cleared.unitPriceLine, QStringLiteral("İndirim sonrası 50.0R net birim: 0.02 ₺/kg"));
+    EXPECT_EQ(cleared.unitPriceLine, QStringLiteral("İndirim sonrası 50,0R net birim: 0,02 ₺/kg"));
 
     s.isAdvanceOffset = false;
     const advance::OffsetView off = advance::offsetView(s);

@@ -48,17 +48,17 @@ TEST(HazelnutDeductionView, RowsFollowTheCalculatorAndTheChipsTheGivenRates) {
         {"nothing to deduct from", 0, 2, 0.2, {}, 2, 2},
         {"both deductions", 10000, 2, 0.2,
          {{"Brüt Tutar:", tl(10000)}, {"- Stopaj (%2):", "-" + tl(200), Tone::deduction},
-          {"- Borsa Tescil (%0.2):", "-" + tl(20), Tone::deduction}, {"Net Ödenecek:", tl(9780), Tone::accent, true}},
+          {"- Borsa Tescil (%0,2):", "-" + tl(20), Tone::deduction}, {"Net Ödenecek:", tl(9780), Tone::accent, true}},
          2, 2},
         {"none", 1250.5, 0, 0, {{"Brüt Tutar:", tl(1250.5)}, {"Net Ödenecek:", tl(1250.5), Tone::accent, true}}, 0, 0},
         // The rows name the rate asked for; the calculator deducts at most 50 % and 20 %.
         {"beyond the clamps", 1000, 60, 25,
          {{"Brüt Tutar:", tl(1000)}, {"- Stopaj (%60):", "-" + tl(500), Tone::deduction},
-          {"- Borsa Tescil (%25.0):", "-" + tl(200), Tone::deduction}, {"Net Ödenecek:", tl(300), Tone::accent, true}},
+          {"- Borsa Tescil (%25,0):", "-" + tl(200), Tone::deduction}, {"Net Ödenecek:", tl(300), Tone::accent, true}},
          -1, -1},
         {"within a thousandth of a chip", 100, 1.0009, 0.1004,
          {{"Brüt Tutar:", tl(100)}, {"- Stopaj (%1):", "-" + tl(1), Tone::deduction},
-          {"- Borsa Tescil (%0.1):", "-" + tl(0.1), Tone::deduction}, {"Net Ödenecek:", tl(98.9), Tone::accent, true}},
+          {"- Borsa Tescil (%0,1):", "-" + tl(0.1), Tone::deduction}, {"Net Ödenecek:", tl(98.9), Tone::accent, true}},
          1, 1},
     };
     for (const Case& c : cases) {
@@ -76,8 +76,8 @@ TEST(HazelnutDeductionView, RowsFollowTheCalculatorAndTheChipsTheGivenRates) {
     EXPECT_EQ(view.exchangeFeeChips[1].label, "%0,1");
     EXPECT_DOUBLE_EQ(view.exchangeFeeChips[1].value, 0.1);
     EXPECT_EQ(hazelnutDeductionRateLabel(0, 0), "Kesintisiz");
-    EXPECT_EQ(hazelnutDeductionRateLabel(2, 0.1), "Stopaj %2 • Borsa %0.1");
-    EXPECT_EQ(hazelnutDeductionRateLabel(1, 0), "Stopaj %1 • Borsa %0.0");
+    EXPECT_EQ(hazelnutDeductionRateLabel(2, 0.1), "Stopaj %2 • Borsa %0,1");
+    EXPECT_EQ(hazelnutDeductionRateLabel(1, 0), "Stopaj %1 • Borsa %0,0");
 }
 
 TEST(HazelnutSettlementPreviewFigures, EachSettlementSplitsTheNetAndMovesTheBalance) {
@@ -167,10 +167,10 @@ TEST(HazelnutEntryFields, TypedTextsReadAsTheirKindAndFailAsTheValidatorsSay) {
         QString shown;
         std::optional<QString> refusal;
     };
-    for (const Yield& y : std::vector<Yield>{{"", "50.0 R", "Randıman zorunludur."},
-                                            {"abc", "50.0 R", "Geçerli randıman (30-80) giriniz."},
-                                            {"95", "90.0 R", "Geçerli randıman (30-80) giriniz."},
-                                            {"52", "52.0 R", std::nullopt}}) {
+    for (const Yield& y : std::vector<Yield>{{"", "50,0 R", "Randıman zorunludur."},
+                                            {"abc", "50,0 R", "Geçerli randıman (30-80) giriniz."},
+                                            {"95", "90,0 R", "Geçerli randıman (30-80) giriniz."},
+                                            {"52", "52,0 R", std::nullopt}}) {
         SCOPED_TRACE(y.text.toStdString());
         State s;
         s.grossWeightText = QStringLiteral("1000");
@@ -223,7 +223,11 @@ TEST(HazelnutWeighingStepModel, ModeBarWarehousesAndLiveSummary) {
     s.rendimentText = QStringLiteral("55");
     s.openAdvances = {freeAdvance(1500), freeAdvance(500.25)};
     auto summary = hazelnut_weighing_step::scaleSummary(s);
-    EXPECT_EQ(summary.rows, (std::vector<Row>{{"Brüt Kilo", "1.010,5 kg"}, {"Dara", "-10 kg"}, {"Randıman", "55.0 R"}, {"Depo", "Silo Ç"}}));
+    EXPECT_EQ(summary.rows, (std::vector<Row>{{"Brüt Kilo", "1.010,5 kg"}, {"Dara", "-10 kg"}, {"Randıman", "55,0 R"}, {"Depo", "Silo Ç"}}));
+    // No tare is no deduction: "0 kg", never "-0 kg".
+    HazelnutWizardDialogState untared = s;
+    untared.sackCountText = QStringLiteral("0");
+    EXPECT_EQ(hazelnut_weighing_step::scaleSummary(untared).rows[1], (Row{"Dara", "0 kg"}));
     EXPECT_EQ(summary.netText, "1.000,5 kg");
     EXPECT_EQ(summary.equivalent50Text, "1.100,55 kg");
     EXPECT_TRUE(summary.isActive);
@@ -285,7 +289,7 @@ TEST(HazelnutCutStepModel, ScopeChipsFillTheCutAndTheSummaryFollowsThePrice) {
     EXPECT_EQ(chips[2].label, "Parti (200 kg • 48R)");
     m::chooseScope(s, QStringLiteral("b"));
     EXPECT_EQ(s.cutKgText, "200");
-    EXPECT_EQ(m::remainingLine(s), "Mevcut Kalan: 200 kg (48.0 R)");
+    EXPECT_EQ(m::remainingLine(s), "Mevcut Kalan: 200 kg (48,0 R)");
     m::fillCutKg(s, 0.5);
     EXPECT_EQ(s.cutKgText, "100");
     m::chooseScope(s, QStringLiteral("b"));
@@ -314,11 +318,11 @@ TEST(HazelnutCutStepModel, ScopeChipsFillTheCutAndTheSummaryFollowsThePrice) {
     summary = m::cutSummary(s);
     EXPECT_TRUE(summary.isPriced);
     EXPECT_EQ(summary.rows, (std::vector<Row>{{"Kesilecek Miktar:", "400 kg"},
-                                              {"51.0R Ortalama Birim:", tl(133.11) + "/kg", Tone::accent},
+                                              {"51,0R Ortalama Birim:", tl(133.11) + "/kg", Tone::accent},
                                               {"Kesim Sonrası Kalan:", "100 kg"}}));
     EXPECT_EQ(summary.result, (Row{"Net Ödenecek:", tl(52179.12), Tone::accent, true}));
     EXPECT_EQ(summary.breakdownTitle, "Parti Dağılımını Gör (2 Parti)");
-    EXPECT_EQ(summary.breakdown, (std::vector<Row>{{"• EM-1 (300 kg • 52.0R)", tl(40716)}, {"• Parti-b (100 kg • 48.0R)", tl(12528)}}));
+    EXPECT_EQ(summary.breakdown, (std::vector<Row>{{"• EM-1 (300 kg • 52,0R)", tl(40716)}, {"• Parti-b (100 kg • 48,0R)", tl(12528)}}));
     s.cutKgText = QStringLiteral("250");
     EXPECT_TRUE(m::cutSummary(s).breakdown.empty()) << "the oldest escrow holds it all";
 }
@@ -364,13 +368,13 @@ TEST(HazelnutPaymentStepModel, OptionsFollowTheDebtAndTheNet) {
     direct.grossWeightText = QStringLiteral("1010");
     direct.sackCountText = QStringLiteral("10");
     direct.rendimentText = QStringLiteral("52");
-    EXPECT_EQ(m::purchaseSummary(direct).headline, "1.000 kg • 52.0 Randıman");
+    EXPECT_EQ(m::purchaseSummary(direct).headline, "1.000 kg • 52,0 Randıman");
     EXPECT_EQ(m::purchaseSummary(direct).source, "Peşin / Doğrudan Alım (Ana Depo)");
     EXPECT_FALSE(m::purchaseSummary(direct).payable);
     EXPECT_FALSE(m::unitPriceLine(direct));
     EXPECT_EQ(m::paymentOptions(direct)[0].subtitle, "Kasadan nakit çıkışı yapılır; cari bakiye değişmez.");
     direct.basePriceText = QStringLiteral("130");
-    EXPECT_EQ(m::unitPriceLine(direct), "52.0R Birim Fiyat: 135.20 ₺/kg");
+    EXPECT_EQ(m::unitPriceLine(direct), "52,0R Birim Fiyat: 135,20 ₺/kg");
     EXPECT_EQ(m::purchaseSummary(direct).payable, tl(135200));
     EXPECT_EQ(m::paymentOptions(direct)[0].subtitle, "Kasadan elden " + tl(135200) + " çıkar; cari bakiye değişmez.");
     direct.openAdvances = {freeAdvance(750)};
@@ -382,7 +386,7 @@ TEST(HazelnutPaymentStepModel, OptionsFollowTheDebtAndTheNet) {
     cut.customerEscrows = {escrowOf("a", 300, 52, 1), escrowOf("b", 200, 48, 2)};
     cut.openAdvances = {freeAdvance(750)};
     cut.cutKgText = QStringLiteral("400");
-    EXPECT_EQ(m::purchaseSummary(cut).headline, "400 kg • 51.0 Randıman");
+    EXPECT_EQ(m::purchaseSummary(cut).headline, "400 kg • 51,0 Randıman");
     EXPECT_EQ(m::purchaseSummary(cut).source, "Toplu Emanet Kesimi (2 Parti)");
     EXPECT_FALSE(m::advanceNotice(cut)) << "a cut shows no advance notice";
     cut.targetEscrow = escrowOf("b", 200, 48, 2);

@@ -140,14 +140,14 @@ TEST_P(HazelnutEntryStepsTest, ADirectPurchaseIsWeighedPricedAndSettledOnThePaym
 
     auto* payment = step<HazelnutPaymentStep>();
     ASSERT_NE(payment, nullptr);
-    EXPECT_EQ(payment->headline()->text(), "1.000 kg • 50.0 Randıman");
+    EXPECT_EQ(payment->headline()->text(), "1.000 kg • 50,0 Randıman");
     EXPECT_EQ(payment->source()->text(), "Peşin / Doğrudan Alım (Ana Depo)");
     EXPECT_FALSE(payment->preview()->isVisibleTo(payment)) << "no preview before a price";
     EXPECT_FALSE(chrome().rightButton()->isEnabled());
     ASSERT_EQ(focused(), payment->priceField()->lineEdit()) << focused()->metaObject()->className() << " " << focused()->parentWidget()->metaObject()->className();
     typeText(focused(), QStringLiteral("1.300"));
     EXPECT_DOUBLE_EQ(now().basePrice50(), 1300) << "a price reads its point as thousands";
-    EXPECT_EQ(payment->unitPriceLine()->text(), "50.0R Birim Fiyat: 1300.00 ₺/kg");
+    EXPECT_EQ(payment->unitPriceLine()->text(), "50,0R Birim Fiyat: 1.300,00 ₺/kg");
     ASSERT_EQ(payment->optionCards().size(), 3u) << "the producer owes";
     EXPECT_EQ(now().settlementType, "OFFSET_DEBT");
     EXPECT_TRUE(payment->optionCards()[0]->isSelected());
@@ -167,7 +167,7 @@ TEST_P(HazelnutEntryStepsTest, ADirectPurchaseIsWeighedPricedAndSettledOnThePaym
     payment->selector()->withholdingChips()[2]->click();
     settle();
     EXPECT_DOUBLE_EQ(now().withholdingRate, 2);
-    EXPECT_EQ(payment->deductions()->trailing(), "Stopaj %2 • Borsa %0.0");
+    EXPECT_EQ(payment->deductions()->trailing(), "Stopaj %2 • Borsa %0,0");
     EXPECT_EQ(payment->payable()->text(), NumberFormatting::toTurkishCurrency(1'274'000));
 
     // Back to the weights and on again keeps price, rate and choice.
@@ -220,7 +220,7 @@ TEST_P(HazelnutEntryStepsTest, APoolCutTakesAllOrHalfAndShowsItsShareOfEachEscro
     cut->breakdown()->header()->setFocus();
     press(Qt::Key_Space);
     EXPECT_TRUE(cut->breakdown()->isExpanded());
-    EXPECT_EQ(cut->breakdownRows()->rows()[0]->labelText(), "• EM-e1 (300 kg • 52.0R)");
+    EXPECT_EQ(cut->breakdownRows()->rows()[0]->labelText(), "• EM-e1 (300 kg • 52,0R)");
 
     // A kilogram beyond the pool keeps Next shut, by the button and by Enter.
     cut->cutField()->lineEdit()->setFocus();
@@ -251,9 +251,10 @@ TEST_P(HazelnutEntryStepsTest, NextShowsTheRefusalsUnderTheFields) {
         QString shown;
         QString refusal;
     };
-    for (const Case& c : std::vector<Case>{{"abc", "50.0 R", "Geçerli randıman (30-80) giriniz."},
-                                          {"95", "90.0 R", "Geçerli randıman (30-80) giriniz."},
-                                          {"", "50.0 R", "Randıman zorunludur."}}) {
+    // Letters never reach the field: "abc" leaves it empty.
+    for (const Case& c : std::vector<Case>{{"abc", "50,0 R", "Randıman zorunludur."},
+                                          {"95", "90,0 R", "Geçerli randıman (30-80) giriniz."},
+                                          {"", "50,0 R", "Randıman zorunludur."}}) {
         SCOPED_TRACE(c.yield.toStdString());
         QCoro::Task<std::optional<bool>> task = openWizard(forProducer(gulsum_));
         waitForLoads();
@@ -277,9 +278,23 @@ TEST_P(HazelnutEntryStepsTest, NextShowsTheRefusalsUnderTheFields) {
     waitForLoads();
     typeText(focused(), QStringLiteral("abc"));
     auto* weighing = step<HazelnutWeighingStep>();
+    EXPECT_EQ(weighing->grossField()->lineEdit()->text(), QString());
     EXPECT_EQ(weighing->summaryRows()->rows()[0]->valueText(), "0 kg");
     EXPECT_FALSE(weighing->summaryCard()->property("isActive").toBool());
     EXPECT_FALSE(chrome().rightButton()->isEnabled());
+    // The kilos and the yield take digits and a decimal mark only, as every amount field does.
+    struct Typed {
+        HazelnutStepField* field;
+        const char* typed;
+        const char* kept;
+    };
+    for (const Typed& t : {Typed{weighing->grossField(), "1a0b00", "1000"}, Typed{weighing->grossField(), "-130", "130"},
+                           Typed{weighing->rendimentField(), "5x2,5", "52,5"}, Typed{weighing->tareField(), "-1.5kg", "1.5"}}) {
+        SCOPED_TRACE(t.typed);
+        t.field->lineEdit()->clear();
+        typeText(t.field->lineEdit(), QString::fromUtf8(t.typed));
+        EXPECT_EQ(t.field->lineEdit()->text(), QString::fromUtf8(t.kept));
+    }
     view()->finish(std::nullopt);
     runTask(std::move(task), 5000);
 }

@@ -49,9 +49,9 @@ TEST(OrderCartRules, PlusMinusAndTypedQuantitiesKeepToStockAndThreeDecimals) {
         {"piece minus the last one", tea, 1.0, Change::minus, 0, std::nullopt, {}},
         {"piece plus at the stock", tea, 3.0, Change::plus, 0, 3.0, "\"Paket Çay A\" için stok sınırına ulaşıldı (Stok: 3)."},
         {"untracked plus past zero stock", bag, 5.0, Change::plus, 0, 6.0, {}},
-        {"typed beyond the stock is cut", tea, 1.0, Change::typed, 7.0, 3.0, "\"Paket Çay A\" için maksimum stok (3.0) uygulandı."},
+        {"typed beyond the stock is cut", tea, 1.0, Change::typed, 7.0, 3.0, "\"Paket Çay A\" için maksimum stok (3) uygulandı."},
         {"typed weighed beyond the stock", hazelnut, 1.0, Change::typed, 25.5, 25.0,
-         "\"Fındık B\" için maksimum stok (25.0) uygulandı."},
+         "\"Fındık B\" için maksimum stok (25) uygulandı."},
         {"typed fraction", hazelnut, 1.0, Change::typed, 1.5, 1.5, {}},
         {"typed tiny removes", tea, 2.0, Change::typed, 0.00001, std::nullopt, {}},
         {"typed zero removes", tea, 2.0, Change::typed, 0.0, std::nullopt, {}},
@@ -94,7 +94,7 @@ TEST(OrderCartRules, ARevisionCountsWhatTheOrderHoldsAsAvailable) {
     state.update([&] { notice = state.commitTypedQuantity(tea, 9.0); });
     EXPECT_EQ(state.quantityOf(tea.id), 5.0);
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->text, "\"Paket Çay A\" için maksimum stok (5.0) uygulandı.");
+    EXPECT_EQ(notice->text, "\"Paket Çay A\" için maksimum stok (5) uygulandı.");
     state.update([&] { notice = state.stepUp(tea, 1.0); });
     EXPECT_EQ(state.quantityOf(tea.id), 5.0);
     EXPECT_EQ(notice->text, "\"Paket Çay A\" için stok sınırına ulaşıldı (Stok: 3).");

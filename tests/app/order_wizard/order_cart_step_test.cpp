@@ -100,7 +100,7 @@ TEST_P(OrderCartStepTest, TypedQuantitiesAreCutToStockRemovedAtZeroAndPutBackWhe
     };
     const std::vector<Case> cases = {
         {productB().id, "1,5", 1.5, {}},
-        {productA().id, "30", 10.0, "red \"Paket Çay A\" için maksimum stok (10.0) uygulandı."},
+        {productA().id, "30", 10.0, "red \"Paket Çay A\" için maksimum stok (10) uygulandı."},
         {productA().id, "5", 5.0, {}},
         {productA().id, ".", 5.0, {}},
         {productA().id, "3a-,5.", 3.5, {}},

@@ -250,7 +250,7 @@ TEST_P(OrderProductStepTest, TheTilesFieldCutsTypedQuantitiesToTheStock) {
     QTest::keyClick(field, Qt::Key_Return);
     settle();
     EXPECT_EQ(view_->state().quantityOf(productA().id), 10.0);
-    EXPECT_EQ(notices_, QStringList{"red \"Paket Çay A\" için maksimum stok (10.0) uygulandı."});
+    EXPECT_EQ(notices_, QStringList{"red \"Paket Çay A\" için maksimum stok (10) uygulandı."});
     EXPECT_TRUE(grid().hasFocus());
 }
 

@@ -112,8 +112,8 @@ TEST_P(CashOutTest, EachMethodBooksItsPartsAndDelivers) {
         EXPECT_EQ(storedStatus(id), QStringLiteral("delivered"));
         EXPECT_DOUBLE_EQ(outcome.receipt.paidAmount.toLira(), c.receiptPaid);
         EXPECT_EQ(outcome.notice, c.method == CashOutController::debt
-                                      ? QStringLiteral("Sipariş vadeli olarak teslim edildi ve teslimat fişi yazdırıldı.")
-                                      : QStringLiteral("Ödeme alındı, sipariş teslim edildi ve teslimat fişi yazdırıldı."));
+                                      ? QStringLiteral("Sipariş vadeli olarak teslim edildi; teslimat fişi yazdırma sırasına alındı.")
+                                      : QStringLiteral("Ödeme alındı, sipariş teslim edildi; teslimat fişi yazdırma sırasına alındı."));
         EXPECT_EQ(runTask(CashOutController::followUp(services(), outcome.receipt)), std::nullopt);
     }
     ASSERT_EQ(receipts_asked_.size(), cases.size());

@@ -199,10 +199,10 @@ TEST_P(OrderMoneyScreensTest, ThePaymentDialogByKeyboardAlone) {
     QApplication::setActiveWindow(dialog);
     QCoreApplication::processEvents();
     ASSERT_EQ(focusedName(), QStringLiteral("paymentAmount"));
-    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("70.00"));
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("70,00"));
     QStringList chips;
     for (QPushButton* chip : dialog->quickChips()) chips << chip->text();
-    EXPECT_EQ(chips, QStringList({QStringLiteral("Tam Borcu Kapat (₺70.00)"), QStringLiteral("50 ₺")}));
+    EXPECT_EQ(chips, QStringList({QStringLiteral("Tam Borcu Kapat (₺70,00)"), QStringLiteral("50 ₺")}));
 
     // What cannot be an amount is dropped as typed; more than the debt is refused with why.
     type(QStringLiteral("8a0,555"));
@@ -211,7 +211,7 @@ TEST_P(OrderMoneyScreensTest, ThePaymentDialogByKeyboardAlone) {
     press(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->controller().isSubmitting(); }, 60'000));
     EXPECT_TRUE(dialog && dialog->isVisible());
-    EXPECT_TRUE(isShown(takeShownNotices(), QStringLiteral("Girilen tutar (₺80.55) kalan borçtan (₺70.00) fazla olamaz.")));
+    EXPECT_TRUE(isShown(takeShownNotices(), QStringLiteral("Girilen tutar (₺80,55) kalan borçtan (₺70,00) fazla olamaz.")));
 
     // The split: an even share of the debt in whole lira.
     QTest::keyClick(dialog->amountField(), Qt::Key_A, Qt::ControlModifier);
@@ -219,8 +219,8 @@ TEST_P(OrderMoneyScreensTest, ThePaymentDialogByKeyboardAlone) {
     QWidget* karmaTab = child<QWidget>(dialog, "tile_karma");
     karmaTab->setFocus();
     press(Qt::Key_Space);
-    EXPECT_EQ(dialog->karmaField(OrderPaymentController::KarmaField::cash)->text(), QStringLiteral("35.00"));
-    EXPECT_EQ(dialog->karmaField(OrderPaymentController::KarmaField::card)->text(), QStringLiteral("35.00"));
+    EXPECT_EQ(dialog->karmaField(OrderPaymentController::KarmaField::cash)->text(), QStringLiteral("35,00"));
+    EXPECT_EQ(dialog->karmaField(OrderPaymentController::KarmaField::card)->text(), QStringLiteral("35,00"));
     // Back to cash: the typed amount is still there.
     child<QWidget>(dialog, "tile_cash")->setFocus();
     press(Qt::Key_Space);
@@ -233,7 +233,7 @@ TEST_P(OrderMoneyScreensTest, ThePaymentDialogByKeyboardAlone) {
     EXPECT_EQ(payments(QStringLiteral("kp1")), QStringList({QStringLiteral("cash 20.00")}));
     EXPECT_EQ(storedStatus(QStringLiteral("kp1")), QStringLiteral("preparing"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return receipts_.connectionCount() == 1; }, 60'000));
-    EXPECT_TRUE(isShown(takeShownNotices(), QStringLiteral("₺20.00 tahsil edildi. Kalan Borç: ₺50.00")));
+    EXPECT_TRUE(isShown(takeShownNotices(), QStringLiteral("₺20,00 tahsil edildi. Kalan Borç: ₺50,00")));
 }
 
 TEST_P(OrderMoneyScreensTest, ThePaymentDialogNeedsTheRightToRecordPayments) {

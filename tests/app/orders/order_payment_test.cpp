@@ -63,7 +63,7 @@ protected:
 TEST_P(OrderPaymentTest, TheOpeningFiguresChipsAndTypedAmounts) {
     const auto open = dialogOver(1000.0, 659.5);
     EXPECT_EQ(open->remainingDebt(), MoneyCents(34050));
-    EXPECT_EQ(open->amountText(), QStringLiteral("340.50"));
+    EXPECT_EQ(open->amountText(), QStringLiteral("340,50"));
     EXPECT_EQ(open->quickAmounts(), (std::vector<MoneyCents>{MoneyCents(34050), MoneyCents(5000), MoneyCents(10000),
                                                              MoneyCents(20000)}));
     EXPECT_TRUE(open->canSubmit());
@@ -92,7 +92,7 @@ TEST_P(OrderPaymentTest, TheOpeningFiguresChipsAndTypedAmounts) {
     }
     const OrderPaymentOutcome refused = runTask(open->submit(nullptr));
     EXPECT_FALSE(refused.isRecorded);
-    EXPECT_EQ(refused.notice, QStringLiteral("Girilen tutar (₺340.52) kalan borçtan (₺340.50) fazla olamaz."));
+    EXPECT_EQ(refused.notice, QStringLiteral("Girilen tutar (₺340,52) kalan borçtan (₺340,50) fazla olamaz."));
     open->setAmountText(QString());
     EXPECT_EQ(runTask(open->submit(nullptr)).notice, QStringLiteral("Lütfen geçerli bir ödeme tutarı girin."));
 }
@@ -100,18 +100,18 @@ TEST_P(OrderPaymentTest, TheOpeningFiguresChipsAndTypedAmounts) {
 TEST_P(OrderPaymentTest, TheKarmaSplitFillsAndCompletes) {
     const auto open = dialogOver(101.0, 0.0);
     open->selectMethod(OrderPaymentController::karma);
-    EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::cash), QStringLiteral("51.00"));
-    EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::card), QStringLiteral("50.00"));
+    EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::cash), QStringLiteral("51,00"));
+    EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::card), QStringLiteral("50,00"));
     open->setKarmaText(OrderPaymentController::KarmaField::cash, QStringLiteral("120"));
     open->selectMethod(OrderPaymentController::cash);
     open->selectMethod(OrderPaymentController::karma);
     EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::cash), QStringLiteral("120"));
     open->completeWithCard();
-    EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::card), QStringLiteral("0.00"));
+    EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::card), QStringLiteral("0,00"));
     EXPECT_FALSE(open->isValid());
     open->setKarmaText(OrderPaymentController::KarmaField::card, QStringLiteral("40"));
     open->completeWithCash();
-    EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::cash), QStringLiteral("61.00"));
+    EXPECT_EQ(open->karmaText(OrderPaymentController::KarmaField::cash), QStringLiteral("61,00"));
     EXPECT_EQ(open->effectiveAmount(), MoneyCents(10100));
     EXPECT_EQ(open->newRemainingDebt(), MoneyCents::zero);
 }
@@ -128,13 +128,13 @@ TEST_P(OrderPaymentTest, EachMethodBooksOnTheOrderAndLeavesItsStatus) {
     };
     const std::vector<Case> cases{
         {"cash-whole", OrderPaymentController::cash, "100.00", {}, {}, {"cash 100.00"},
-         "₺100.00 tahsil edildi. Sipariş borcu tamamen kapandı.", " Tahsilatı (Nakit)"},
+         "₺100,00 tahsil edildi. Sipariş borcu tamamen kapandı.", " Tahsilatı (Nakit)"},
         {"card-part", OrderPaymentController::card, "30", {}, {}, {"card 30.00"},
-         "₺30.00 tahsil edildi. Kalan Borç: ₺70.00", " Tahsilatı (Kredi Kartı)"},
+         "₺30,00 tahsil edildi. Kalan Borç: ₺70,00", " Tahsilatı (Kredi Kartı)"},
         {"karma-card-only", OrderPaymentController::karma, {}, "0", "25,5", {"card 25.50"},
-         "₺25.50 tahsil edildi. Kalan Borç: ₺74.50", " Miks Ödeme (Nakit: ₺0.00, Kart: ₺25.50)"},
+         "₺25,50 tahsil edildi. Kalan Borç: ₺74,50", " Miks Ödeme (Nakit: ₺0.00, Kart: ₺25.50)"},
         {"karma-both", OrderPaymentController::karma, {}, "60", "40", {"cash 60.00", "card 40.00"},
-         "₺100.00 tahsil edildi. Sipariş borcu tamamen kapandı.", " Miks Ödeme (Nakit: ₺60.00, Kart: ₺40.00)"},
+         "₺100,00 tahsil edildi. Sipariş borcu tamamen kapandı.", " Miks Ödeme (Nakit: ₺60.00, Kart: ₺40.00)"},
     };
     int serial = 0;
     for (const Case& c : cases) {

@@ -56,7 +56,7 @@ TEST(OrderRefundDraftTest, StepsFollowTheLineSizeAndStayInsideIt) {
     EXPECT_DOUBLE_EQ(draft.lines()[1].returnQty, 3);
     for (int i = 0; i < 7; ++i) draft.decrease(0);
     EXPECT_DOUBLE_EQ(draft.lines()[0].returnQty, 0.3);
-    EXPECT_EQ(draft.quantityText(0), QStringLiteral("0.30 / 1"));
+    EXPECT_EQ(draft.quantityText(0), QStringLiteral("0,30 / 1"));
     for (int i = 0; i < 5; ++i) draft.decrease(1);
     EXPECT_DOUBLE_EQ(draft.lines()[1].returnQty, 0);
     EXPECT_FALSE(draft.canDecrease(1));

@@ -219,7 +219,7 @@ TEST_P(OrderDetailsEntryTest, TheScannerFindsByHandScannerAndSaysWhatItCouldNotF
     second->submit(QStringLiteral(" 8690001\r"));
     settle();
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices.front().text, QStringLiteral("Ürün bulundu: Fındık Ezmesi (42.50 ₺)"));
+    EXPECT_EQ(notices.front().text, QStringLiteral("Ürün bulundu: Fındık Ezmesi (42,50 ₺)"));
     ASSERT_TRUE(notices.front().action);
     EXPECT_EQ(notices.front().action->label, QStringLiteral("Satışa Git"));
     EXPECT_TRUE(notices.front().isPersistent);

@@ -403,7 +403,7 @@ TEST(QrOrderResolverTest, TheResolutionChain) {
               QStringLiteral("\"order|nope|5\" koduna ait sipariş veya satış bulunamadı."));
     const auto found = resolver.resolve(QStringLiteral("8690001"));
     ASSERT_TRUE(found.product);
-    EXPECT_EQ(QrOrderResolver::productNotice(*found.product), QStringLiteral("Ürün bulundu: Fındık İçi (42.50 ₺)"));
+    EXPECT_EQ(QrOrderResolver::productNotice(*found.product), QStringLiteral("Ürün bulundu: Fındık İçi (42,50 ₺)"));
 
     // A failing sale look-up is not found; the chain goes on to the products.
     failSales = true;

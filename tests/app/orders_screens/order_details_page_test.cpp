@@ -276,7 +276,7 @@ TEST_P(OrderDetailsPageTest, DeliveringWithNothingDuePrintsAndWithDebtOpensTheCa
     ASSERT_TRUE(waitStatus(QStringLiteral("d1"), QStringLiteral("delivered")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return queuedReceipts(QStringLiteral("d1")) == 1; }, 60'000));
     settle();
-    EXPECT_TRUE(noticeShown(QStringLiteral("Sipariş teslim edildi ve teslimat fişi yazdırıldı.")));
+    EXPECT_TRUE(noticeShown(QStringLiteral("Sipariş teslim edildi; teslimat fişi yazdırma sırasına alındı.")));
     EXPECT_NE(page_->findChild<QPushButton*>(QStringLiteral("refundOrder")), nullptr);
     EXPECT_FALSE(page_->findChild<QToolButton*>(QStringLiteral("editOrder"))->isVisibleTo(page_.get()));
 

@@ -82,14 +82,14 @@ TEST(ProductFormRulesTest, InitialValuesFollowTheProduct) {
     } cases[] = {
         {"no product", std::nullopt, "||||5|1||20 piece_adet adet piece - -"},
         {"a UUID id leaves the barcode empty", uuidProduct,
-         "Simit|12.50||12|5|10||20 piece_adet adet piece Fırın /resimler/simit.png"},
+         "Simit|12,50||12|5|10||20 piece_adet adet piece Fırın /resimler/simit.png"},
         {"a weighed product in kilograms", weighed,
-         "Fındık|300.00|210.40|2.5|5.0|1|01234|50 weighed_kg kg weighed Genel -"},
+         "Fındık|300,00|210,40|2.5|5.0|1|01234|50 weighed_kg kg weighed Genel -"},
         {"a pack name opens as pieces in its unit", pack,
-         "Fındık Paket|300.00|210.40|2.5|5|1|01234|50 piece_paket paket piece Genel -"},
+         "Fındık Paket|300,00|210,40|2.5|5|1|01234|50 piece_paket paket piece Genel -"},
         {"untracked stock shows an empty field", untracked,
-         "Poşet|0.00|||5|1|8690000000017|20 piece_adet adet piece Genel -"},
-        {"a known unit keeps its key", litre, "Poşet|0.00|||5|1|8690000000017|20 piece_lt lt piece Genel -"},
+         "Poşet|0,00|||5|1|8690000000017|20 piece_adet adet piece Genel -"},
+        {"a known unit keeps its key", litre, "Poşet|0,00|||5|1|8690000000017|20 piece_lt lt piece Genel -"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(initialText(ProductFormNotifier::initialState(c.product)), c.expected) << c.name;
@@ -204,13 +204,16 @@ TEST(ProductFormRulesTest, CategoryPillsAndPickerTexts) {
     const std::vector<QString> six{"Genel", "Gıda", "İçecek", "Fırın", "Süt", "Temizlik"};
     std::vector<QString> seven = six;
     seven.push_back(QStringLiteral("Şarküteri"));
-    EXPECT_EQ(product_form::categoryPills(six, std::nullopt), six);
+    // By name in Turkish order, the chosen one among them: the same places at every opening.
+    const std::vector<QString> sixInOrder{"Fırın", "Genel", "Gıda", "İçecek", "Süt", "Temizlik"};
+    EXPECT_EQ(product_form::categoryPills(six, std::nullopt), sixInOrder);
+    for (const QString& chosen : six) EXPECT_EQ(product_form::categoryPills(six, chosen), sixInOrder) << chosen.toStdString();
     EXPECT_EQ(product_form::categoryPickerButtonText(six), QStringLiteral("Yeni Kategori"));
     EXPECT_EQ(product_form::categoryPickerButtonText(seven), QStringLiteral("Tümü / Yeni"));
     EXPECT_EQ(product_form::categoryPills(seven, QStringLiteral("Şarküteri")),
-              (std::vector<QString>{"Şarküteri", "Genel", "Gıda", "İçecek", "Fırın", "Süt", "Temizlik"}));
+              (std::vector<QString>{"Fırın", "Genel", "Gıda", "İçecek", "Süt", "Şarküteri", "Temizlik"}));
     EXPECT_EQ(product_form::categoryPills(seven, QStringLiteral("Gıda")),
-              (std::vector<QString>{"Gıda", "Genel", "İçecek", "Fırın", "Süt", "Temizlik"}));
+              (std::vector<QString>{"Fırın", "Genel", "Gıda", "İçecek", "Süt", "Temizlik"}));
 
     EXPECT_EQ(product_form::pickerMatches(seven, QStringLiteral(" ı ")), (std::vector<QString>{"Gıda", "Fırın"}));
     EXPECT_EQ(product_form::pickerMatches(seven, QStringLiteral("İÇ")), (std::vector<QString>{"İçecek"}));

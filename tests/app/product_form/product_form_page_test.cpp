@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 
 #include "app/product_form/product_form_page_fixture.h"
+#include "support/test_paths.h"
 #include "infrastructure/services/audit_service.h"
 #include "presentation/pages/product_form_category_sheet.h"
 #include "presentation/widgets/pos_dialog_footer.h"
@@ -179,7 +181,7 @@ TEST_P(ProductFormPageTests, AnEditSavesUnderTheChangedBarcode) {
     ProductFormPage& page = open(true, stored(QStringLiteral("8690000000017")));
     EXPECT_EQ(page.titleLabel()->text(), QStringLiteral("Ürün Düzenle"));
     EXPECT_EQ(page.saveButton()->text(), QStringLiteral("Değişiklikleri Kaydet"));
-    EXPECT_EQ(edit(Field::price)->text(), QStringLiteral("15.00"));
+    EXPECT_EQ(edit(Field::price)->text(), QStringLiteral("15,00"));
     EXPECT_FALSE(page.guard()->isDirty());
     page.sections()->extrasHeader()->click();
     edit(Field::barcode)->setFocus();
@@ -227,6 +229,52 @@ TEST_P(ProductFormPageTests, BadInputIsRefusedUnderItsFields) {
     settle();
     EXPECT_TRUE(hasLeft_);
     EXPECT_EQ(storedVatCategories(), QStringLiteral(R"([{"name":"Genel","rate":20}])"));
+}
+
+// Each message goes as its field becomes valid, before the next press, and the fields under it
+// keep their places as messages come and go.
+TEST_P(ProductFormPageTests, MessagesClearAsTheirFieldsAreFixedAndTheFormStaysStill) {
+    ProductFormPage& page = open();
+    ProductFormSections* sections = page.sections();
+    settle();
+    const auto places = [&] {
+        QList<int> ys;
+        for (const Field field : {Field::price, Field::quantity}) ys << edit(field)->mapTo(&page, QPoint()).y();
+        ys << sections->categoryPills()->mapTo(&page, QPoint()).y();
+        return ys;
+    };
+    const QList<int> before = places();
+    page.saveButton()->click();
+    settle();
+    ASSERT_EQ(shownMessage(Field::name), QStringLiteral("Lütfen ürün adı giriniz."));
+    ASSERT_EQ(shownMessage(Field::price), QStringLiteral("Fiyat giriniz."));
+    ASSERT_TRUE(sections->categoryMessage()->isVisibleTo(&page));
+    EXPECT_EQ(places(), before);
+    const QString shots = buildPath(QStringLiteral("screens"));
+    QDir().mkpath(shots);
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        page.window()->resize(size);
+        settle();
+        page.window()->grab().save(QDir(shots).filePath(QStringLiteral("product_form_messages_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+
+    edit(Field::name)->setFocus();
+    typeByHand(QStringLiteral("Lokum"));
+    settle();
+    EXPECT_EQ(shownMessage(Field::name), QString());
+    EXPECT_EQ(shownMessage(Field::price), QStringLiteral("Fiyat giriniz.")) << "an unfixed field keeps its message";
+    page.notifier().selectCategory(QStringLiteral("Genel"), {});
+    settle();
+    EXPECT_FALSE(sections->categoryMessage()->isVisibleTo(&page));
+    edit(Field::price)->setFocus();
+    typeByHand(QStringLiteral("12,5"));
+    settle();
+    EXPECT_EQ(shownMessage(Field::price), QString());
+    EXPECT_EQ(places(), before);
+    // Emptied again: nothing is said before the next press.
+    edit(Field::name)->clear();
+    settle();
+    EXPECT_EQ(shownMessage(Field::name), QString());
 }
 
 TEST_P(ProductFormPageTests, ThePhotoIsCopiedUnderTheProductsIdOrRefused) {

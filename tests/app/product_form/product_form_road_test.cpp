@@ -106,7 +106,7 @@ TEST_P(ProductFormRoadTest, TheEditRouteTakesTheHandedProduct) {
     auto* form = qobject_cast<ProductFormPage*>(router->currentPage());
     EXPECT_EQ(form->titleLabel()->text(), QStringLiteral("Ürün Düzenle"));
     EXPECT_EQ(form->sections()->field(ProductFormField::name)->edit()->text(), QStringLiteral("Gazoz"));
-    EXPECT_EQ(form->sections()->field(ProductFormField::price)->edit()->text(), QStringLiteral("15.00"));
+    EXPECT_EQ(form->sections()->field(ProductFormField::price)->edit()->text(), QStringLiteral("15,00"));
 
     // An address typed by hand hands nothing over: empty fields, and a save stores nothing.
     (void)router->push(QStringLiteral("/products/edit/8690000000048"));

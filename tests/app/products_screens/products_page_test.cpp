@@ -321,7 +321,7 @@ TEST_P(ProductsPageTest, ThePriceTapAsksForTheAdjustPermissionThenChecksTheTyped
     ASSERT_TRUE(dialog);
     auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("quickPriceField"));
     auto* error = dialog->findChild<QLabel*>(QStringLiteral("quickPriceError"));
-    EXPECT_EQ(field->text(), "30.00");
+    EXPECT_EQ(field->text(), "30,00");
     EXPECT_EQ(QApplication::focusWidget(), field);
     field->setText(QStringLiteral("1.234,50"));
     dialog->findChild<QPushButton*>(QStringLiteral("quickPriceSave"))->click();

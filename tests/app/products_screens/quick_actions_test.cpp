@@ -26,7 +26,7 @@ TEST(QuickPriceParseTest, ReadsKurusAndRefusesWhatIsNoPrice) {
     }
     ProductEntity product;
     product.price = 12.5;
-    EXPECT_EQ(quick_price::initialText(product), "12.50");
+    EXPECT_EQ(quick_price::initialText(product), "12,50");
     EXPECT_EQ(quick_price::savedNotice(QStringLiteral("Çay"), MoneyCents(123450)), "Çay fiyatı ₺1.234,50 olarak güncellendi.");
 }
 

@@ -108,7 +108,7 @@ TEST_F(RealtimeAutoSyncTest, aSignedInShopSubscribesItsTopicsAndSyncsOrPrintsOnT
     EXPECT_EQ(*container_->read(connectionStateProvider.state), RealtimeStatus::connected);
 
     // The shop's own print job comes last: once it is claimed, the two before it were heard.
-    realtime_.push(syncEvent("catalog_imported"));
+    realtime_.push(syncEvent("user_login"));
     realtime_.push(syncEvent("print_job_queued", QStringLiteral("company-2")));
     realtime_.push(syncEvent("print_job_queued"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return gateway_->claims >= 1; }, 60'000));

@@ -74,7 +74,12 @@ TEST(EventDispatcherTest, eventTypesFindTheirTopicsByKeyword) {
         {"price_changed", {"inventory"}},
         {"customer_balance_changed", {"customers"}},
         {"product_updated", {"general"}},
-        {"catalog_imported", {"auth"}},
+        // "log" inside a longer word is no sign-in: a catalogue changed products.
+        {"catalog_imported", {"general"}},
+        {"dialog_closed", {"general"}},
+        {"user_login", {"auth"}},
+        {"logout_forced", {"auth"}},
+        {"audit.log.written", {"auth"}},
         {"print_job_queued", {"hardware"}},
         {"hardware_device_online", {"hardware"}},
         {"settings_changed", {"settings"}},

@@ -89,7 +89,7 @@ TEST(BarChartGeometryTest, GridLabelsRoundHalvesUp) {
     const Case cases[] = {
         {150000, {"0", "375", "750", "1K", "2K"}},  // 1 125 and 1 500: halves up
         {1000000, {"0", "3K", "5K", "8K", "10K"}},  // 2 500 and 7 500
-        {250000000, {"0", "625K", "1.3M", "1.9M", "2.5M"}},
+        {250000000, {"0", "625K", "1,3M", "1,9M", "2,5M"}},
         {40000, {"0", "100", "200", "300", "400"}},
     };
     for (const Case& c : cases) {
@@ -223,10 +223,10 @@ TEST(CompactNumberTest, HalvesRoundUpInBothLabelForms) {
         {2500, "3 B", "3K"},  // the formatter's half-even would write 2
         {12400, "12 B", "12K"},
         {999999, "1000 B", "1000K"},
-        {1000000, "1.0 Mn", "1.0M"},
-        {1250000, "1.3 Mn", "1.3M"},
-        {1200000, "1.2 Mn", "1.2M"},
-        {2500000, "2.5 Mn", "2.5M"},
+        {1000000, "1,0 Mn", "1,0M"},
+        {1250000, "1,3 Mn", "1,3M"},
+        {1200000, "1,2 Mn", "1,2M"},
+        {2500000, "2,5 Mn", "2,5M"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -261,12 +261,12 @@ TEST(SummaryCardsTest, CaptionsAndTheDebtAccent) {
         QColor debtAccent;
     };
     const Case cases[] = {
-        {"no revenue", summaryOf(0, 0, 0, 0, 0), "%0.0 tahsilat oranı", "%0 tahsilat · 2 yeni cari", cashGreen},
+        {"no revenue", summaryOf(0, 0, 0, 0, 0), "%0,0 tahsilat oranı", "%0 tahsilat · 2 yeni cari", cashGreen},
         {"a split", summaryOf(100000, 87500, 50000, 37500, 12500),
          "Nakit: ₺500,00 · Kart: ₺375,00", "%88 tahsilat · 2 yeni cari", debtOrange},
         {"card part 0", summaryOf(100000, 40000, 40000, 0, 60000), "Nakit: ₺400,00 · Kart: ₺0,00",
          "%40 tahsilat · 2 yeni cari", debtOrange},
-        {"collected without a split", summaryOf(80000, 70000, 0, 0, 1), "%87.5 tahsilat oranı",
+        {"collected without a split", summaryOf(80000, 70000, 0, 0, 1), "%87,5 tahsilat oranı",
          "%88 tahsilat · 2 yeni cari", debtOrange},
     };
     for (const Case& c : cases) {
@@ -312,7 +312,7 @@ TEST(CategorySectionTest, SixSectionsSliversAndCyclingColours) {
     EXPECT_EQ(rows[5].fraction, 0.0);
     EXPECT_EQ(rows[6].colourIndex, 0);
     EXPECT_EQ(rows[7].colourIndex, 1);
-    EXPECT_EQ(rows[2].caption, QStringLiteral("3 işlem · %12.3"));
+    EXPECT_EQ(rows[2].caption, QStringLiteral("3 işlem · %12,3"));
     EXPECT_EQ(rows[0].total, QStringLiteral("₺800,00"));
     const QColor secondary(0x61, 0x70, 0x69);
     const QColor expected[] = {cashGreen, trendGold, cardBlue, debtOrange, deepGreen, secondary, cashGreen};
@@ -396,7 +396,7 @@ TEST(BestSellersTest, SortsUnitsBarsAndBadges) {
                                               entity("kg2", false), entity("kg2", true)};
     const BestSellers byRevenue = rankBestSellers(items, &products, {}, false);
     EXPECT_EQ(namesOf(byRevenue), (QStringList{"Fındık", "Çay", "Ceviz", "Bilinmeyen"}));
-    EXPECT_EQ(byRevenue.rows[0].quantity, QStringLiteral("2.50 kg"));
+    EXPECT_EQ(byRevenue.rows[0].quantity, QStringLiteral("2,50 kg"));
     EXPECT_EQ(byRevenue.rows[1].quantity, QStringLiteral("4 adet"));
     EXPECT_EQ(byRevenue.rows[2].quantity, QStringLiteral("3 kg"));  // the later entry of an id wins
     EXPECT_EQ(byRevenue.rows[3].quantity, QStringLiteral("1 adet"));  // not in the product list
@@ -416,7 +416,7 @@ TEST(BestSellersTest, SortsUnitsBarsAndBadges) {
     EXPECT_EQ(byQuantity.rows[1].rank, 2);
 
     const BestSellers withoutList = rankBestSellers(items, nullptr, {}, false);
-    EXPECT_EQ(withoutList.rows[0].quantity, QStringLiteral("2.50 adet"));
+    EXPECT_EQ(withoutList.rows[0].quantity, QStringLiteral("2,50 adet"));
 
     const BestSellers alone = rankBestSellers(items, &products, QStringLiteral("ceviz"), false);
     ASSERT_EQ(alone.rows.size(), 1u);

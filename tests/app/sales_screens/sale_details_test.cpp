@@ -344,7 +344,7 @@ TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("laterPayment")), Qt::LeftButton);
     auto* dialog = page->findChild<SalePartialPaymentDialog*>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("30,00"));
     dialog->amountField()->setText(QStringLiteral("abc"));
     QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Geçerli tutar"));
@@ -354,7 +354,7 @@ TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogChecksAndRecords) {
     QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return host.state().current.has_value(); }, 60'000));
     ASSERT_TRUE(host.state().current);
-    EXPECT_EQ(host.state().current->text, QStringLiteral("30.00 TL ödeme alındı."));
+    EXPECT_EQ(host.state().current->text, QStringLiteral("30,00 TL ödeme alındı."));
     EXPECT_DOUBLE_EQ(sales().findSaleById(sale.id)->paidAmount, 50.0);
     host.dismiss();
     host.unmount();
@@ -379,7 +379,7 @@ TEST_F(SaleDetailsPageTest, TheLaterPaymentDialogFitsTheCountersWindows) {
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("laterPayment")), Qt::LeftButton);
         auto* dialog = page->findChild<SalePartialPaymentDialog*>();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1874.65"));
+        EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1874,65"));
         dialog->amountField()->setText(QStringLiteral("1.874,67"));  // a kuruş over the debt passes, two do not
         QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
         EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Borçtan fazla olamaz"));

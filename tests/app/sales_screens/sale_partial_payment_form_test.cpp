@@ -52,7 +52,7 @@ TEST(SalePartialPaymentFormTest, TheAmountIsCheckedAgainstTheRemainingDebt) {
     SaleEntity sale;
     sale.id = QStringLiteral("S-5");
     const SalePartialPaymentForm form(sale, tl(150), Timestamp::fromMicroseconds(1735689600123456));
-    EXPECT_EQ(form.initialText(), QStringLiteral("150.00"));
+    EXPECT_EQ(form.initialText(), QStringLiteral("150,00"));
     EXPECT_EQ(SalePartialPaymentForm::amountToRecord(form.initialText(), tl(150)), tl(150));  // not a thousands group
     EXPECT_EQ(form.terminalKey(), QStringLiteral("sale-partial-S-5-1735689600123456"));
 }
@@ -122,7 +122,7 @@ TEST_F(LaterPaymentTest, CashTransferAndManualCardAreRecordedWithTheirMetadata) 
         EXPECT_EQ(question.asked, QString::fromLatin1(item.method) == QStringLiteral("card") ? 1 : 0);
         EXPECT_FALSE(form.isSaving());
         EXPECT_DOUBLE_EQ(paidOf(sale.id), item.isRecorded ? 50.5 : 20.0);
-        EXPECT_EQ(outcome.notice, item.isRecorded ? QStringLiteral("30.50 TL ödeme alındı.") : QString());
+        EXPECT_EQ(outcome.notice, item.isRecorded ? QStringLiteral("30,50 TL ödeme alındı.") : QString());
         if (!item.isRecorded) continue;
         const auto row = db().queryOne(QStringLiteral("SELECT metadata FROM financial_transactions WHERE "
                                                       "reference_id = ? ORDER BY rowid DESC LIMIT 1"),
@@ -146,7 +146,7 @@ TEST_F(LaterPaymentTest, BadTextRecordsNothing) {
         EXPECT_FALSE(outcome.isRecorded) << text;
     }
     EXPECT_EQ(runTask(form.pay(QStringLiteral("80,004"), container(), question)).notice,
-              QStringLiteral("80.00 TL ödeme alındı."));
+              QStringLiteral("80,00 TL ödeme alındı."));
     EXPECT_DOUBLE_EQ(paidOf(sale.id), 100.0);
 }
 

@@ -53,9 +53,9 @@ TEST(SaleReturnFormTest, QuantitiesStayWithinWhatIsLeftToReturn) {
     const std::vector<Case> cases = {
         {"already returned lowers the maximum", line("a", 3, 10, {{"refunded_quantity", 1}}), "1 / 2", "2 / 2", 2},
         {"the camel-case returned key", line("a", 3, 10, {{"refundedQuantity", 2.0}}), "1 / 1", "1 / 1", 1},
-        {"weighed steps end at the maximum", line("a", 1.25, 10, {{"sale_type", "weighed"}}), "0.10 / 1.25",
-         "1.25 / 1.25", 13},
-        {"a fractional quantity is weighed", line("a", 0.5, 10), "0.10 / 0.50", "0.50 / 0.50", 5},
+        {"weighed steps end at the maximum", line("a", 1.25, 10, {{"sale_type", "weighed"}}), "0,10 / 1,25",
+         "1,25 / 1,25", 13},
+        {"a fractional quantity is weighed", line("a", 0.5, 10), "0,10 / 0,50", "0,50 / 0,50", 5},
         {"returned in full", line("a", 2, 10, {{"refunded_quantity", 2}}), "", "", 0},
         {"more returned than sold", line("a", 2, 10, {{"refunded_quantity", 5}}), "", "", 0},
     };
@@ -66,7 +66,7 @@ TEST(SaleReturnFormTest, QuantitiesStayWithinWhatIsLeftToReturn) {
         const QStringList shown = increaseToTheEnd(form, 0);
         ASSERT_EQ(shown.size(), item.presses);
         if (item.presses == 0) {
-            EXPECT_EQ(form.quantityText(0), form.lines()[0].isWeighed ? "0.00 / 0.00" : "0 / 0");
+            EXPECT_EQ(form.quantityText(0), form.lines()[0].isWeighed ? "0,00 / 0,00" : "0 / 0");
             EXPECT_FALSE(form.canConfirm());
             continue;
         }
@@ -90,16 +90,16 @@ TEST(SaleReturnFormTest, TheAmountFollowsTheSalesDiscount) {
     };
     const std::vector<Case> cases = {
         {"gross 300 less 30, two at 40", {line("a", 5, 40), line("b", 1, 100)}, 30, 2, 72.00,
-         "İade tamamlandı. 72.00 TL iade edildi."},
-        {"gross 200 less 20, one at 50", {line("a", 4, 50)}, 20, 1, 45.00, "İade tamamlandı. 45.00 TL iade edildi."},
+         "İade tamamlandı. 72,00 TL iade edildi."},
+        {"gross 200 less 20, one at 50", {line("a", 4, 50)}, 20, 1, 45.00, "İade tamamlandı. 45,00 TL iade edildi."},
         // A stored total above 0 is the line's gross; one of 0 counts price × quantity. A piece
         // gives back its share of what its line charged (90 / 2), as the engines refund it.
         {"stored totals make the gross", {line("a", 2, 50, {{"total", 90}}), line("b", 1, 10, {{"total", 0}})}, 10, 1,
-         40.50, "İade tamamlandı. 40.50 TL iade edildi."},
-        {"no discount", {line("a", 3, 12.5)}, 0, 3, 37.50, "İade tamamlandı. 37.50 TL iade edildi."},
-        {"discount at the gross", {line("a", 2, 50)}, 100, 2, 0.0, "İade tamamlandı. 0.00 TL iade edildi."},
-        {"discount above the gross", {line("a", 2, 50)}, 150, 1, 0.0, "İade tamamlandı. 0.00 TL iade edildi."},
-        {"a third to the kuruş", {line("a", 3, 10)}, 10, 1, 6.67, "İade tamamlandı. 6.67 TL iade edildi."},
+         40.50, "İade tamamlandı. 40,50 TL iade edildi."},
+        {"no discount", {line("a", 3, 12.5)}, 0, 3, 37.50, "İade tamamlandı. 37,50 TL iade edildi."},
+        {"discount at the gross", {line("a", 2, 50)}, 100, 2, 0.0, "İade tamamlandı. 0,00 TL iade edildi."},
+        {"discount above the gross", {line("a", 2, 50)}, 150, 1, 0.0, "İade tamamlandı. 0,00 TL iade edildi."},
+        {"a third to the kuruş", {line("a", 3, 10)}, 10, 1, 6.67, "İade tamamlandı. 6,67 TL iade edildi."},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);

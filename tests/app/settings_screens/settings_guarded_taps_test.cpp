@@ -103,11 +103,11 @@ TEST_F(SettingsGuardedTapsTest, TheHeaderButtonsAskThenOpenWhatHasAPage) {
         QString location;
     };
     const std::vector<Case> cases{
-        {"no settings:view", frameUser(UserRole::staff, {"sales:view"}), "/settings", "settings:view", "Ayarlar", "/"},
+        {"no settings:view", frameUser(UserRole::staff, {"sales:view"}), "/settings", "settings:view", "Ayarlar Yetkisi", "/"},
         {"settings:view", frameUser(UserRole::cashier, {"settings:view"}), "/settings", "settings:view", "", "/settings"},
         {"reports without a page yet", frameUser(UserRole::owner), "/reports", "reports:view", "", "/"},
         {"reports refused", frameUser(UserRole::cashier, {"settings:view"}), "/reports", "reports:view",
-         "Kasa & Raporlar", "/"},
+         "Raporlar Yetkisi", "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

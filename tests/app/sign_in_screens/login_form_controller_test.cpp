@@ -222,7 +222,8 @@ TEST_F(LoginFormControllerTest, RememberMeFollowsTheLastSignIn) {
     remembered = controller_->load();
     EXPECT_TRUE(controller_->state().isRememberMe);
     EXPECT_EQ(remembered.identifier, QStringLiteral("kasa@example.test"));
-    EXPECT_EQ(remembered.password, kPassword);
+    // The sign-out took the password: the next person at the form may be anyone.
+    EXPECT_TRUE(remembered.password.isEmpty());
 }
 
 // The remembered texts arrive a turn after the form opens; a user who began typing keeps what

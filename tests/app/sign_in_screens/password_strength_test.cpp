@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "domain/utils/password_rule.h"
 #include "presentation/widgets/password_strength_indicator.h"
 
 namespace korvala {
@@ -49,7 +50,7 @@ TEST(PasswordStrengthTest, IndicatorShowsSegmentsLabelAdviceAndColours) {
     const QString rule = QStringLiteral("Şifre en az 8 karakter olmalı ve harf ile rakam içermelidir.");
     // Whatever the bar says, the advice names the rule while the password breaks it.
     const Case cases[] = {
-        {QStringLiteral("  "), 0, QStringLiteral("En az 8 karakter"), rule, QString()},
+        {QStringLiteral("  "), 0, passwordRuleHint, rule, QString()},
         {QStringLiteral("ab12"), 1, QStringLiteral("Şifre: Zayıf"), rule, QStringLiteral("#dc2626")},
         {QStringLiteral("abc123"), 2, QStringLiteral("Şifre: Orta"), rule, QStringLiteral("#d97706")},
         {QStringLiteral("abcdefgh"), 2, QStringLiteral("Şifre: Orta"), rule, QStringLiteral("#d97706")},

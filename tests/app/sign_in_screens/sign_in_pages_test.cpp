@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "domain/utils/password_rule.h"
 #include "infrastructure/services/auth_service_user_ops.h"
 #include "presentation/controllers/forgot_password_controller.h"
 #include "presentation/controllers/login_form_controller.h"
@@ -176,6 +177,68 @@ TEST_F(SignInPagesTest, TextsTypedBeforeTheRememberedOnesArriveStay) {
     QApplication::processEvents();
     EXPECT_EQ(identifier->text(), QStringLiteral("elif"));
     EXPECT_TRUE(password->text().isEmpty());
+}
+
+// After a session ends the next person at the form may be anyone: the password is never filled
+// in again, and the identifier only where its own user chose to be remembered.
+TEST_F(SignInPagesTest, AfterASignOutOrUserSwitchTheFormHoldsNoPassword) {
+    struct Case {
+        const char* code;
+        bool isRemembered;
+        const char* identifier;
+    };
+    const Case cases[] = {
+        {"USER_SWITCH", true, "kasa@example.test"},
+        {"MANUAL_LOGOUT", true, "kasa@example.test"},
+        {"USER_SWITCH", false, ""},
+        {"MANUAL_LOGOUT", false, ""},
+    };
+    startScreens();
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.code) + (item.isRemembered ? " remembered" : " not remembered"));
+        runTask(notifier_->login(QStringLiteral("kasa@example.test"), kPassword, item.isRemembered));
+        ASSERT_TRUE(notifier_->currentUser());
+        runTask(notifier_->logout(QStringLiteral("Çıkış yapıldı."), QString::fromLatin1(item.code)));
+        EXPECT_EQ(notifier_->getRememberedPassword(), std::nullopt);
+        router_->go(QStringLiteral("/login"));
+        QWidget* page = goTo(QStringLiteral("/login/form"));
+        QLineEdit* identifier = child<QLineEdit>(page, "identifierField");
+        QLineEdit* password = child<QLineEdit>(page, "passwordField");
+        ASSERT_TRUE(identifier && password);
+        const QString expected = QString::fromLatin1(item.identifier);
+        if (!expected.isEmpty()) ASSERT_TRUE(QTest::qWaitFor([&] { return identifier->text() == expected; }, 5'000));
+        QApplication::processEvents();
+        EXPECT_EQ(identifier->text(), expected);
+        EXPECT_TRUE(password->text().isEmpty());
+    }
+}
+
+// A password the form filled in from memory goes as soon as another name is typed over its own.
+TEST_F(SignInPagesTest, ARememberedPasswordLeavesWhenTheIdentifierChanges) {
+    auth_->userOps().saveRememberedCredentials(kPassword, true, QStringLiteral("kasa@example.test"));
+    startScreens();
+    QWidget* page = goTo(QStringLiteral("/login/form"));
+    QLineEdit* identifier = child<QLineEdit>(page, "identifierField");
+    QLineEdit* password = child<QLineEdit>(page, "passwordField");
+    ASSERT_TRUE(identifier && password);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return password->text() == kPassword; }, 5'000));
+    identifier->setFocus();
+    identifier->end(false);
+    QTest::keyClick(identifier, Qt::Key_Space);
+    EXPECT_EQ(password->text(), kPassword);
+    QTest::keyClicks(identifier, QStringLiteral("x"));
+    EXPECT_TRUE(password->text().isEmpty());
+    identifier->setText(QStringLiteral("kasa@example.test"));
+    QTest::keyClick(identifier, Qt::Key_Backspace);
+    QTest::keyClicks(identifier, QStringLiteral("t"));
+    EXPECT_TRUE(password->text().isEmpty());
+}
+
+// A hint names the rule its field refuses by.
+TEST_F(SignInPagesTest, PasswordHintsSayTheRuleTheyCheck) {
+    startScreens();
+    EXPECT_EQ(child<QLineEdit>(goTo(QStringLiteral("/register")), "passwordField")->placeholderText(), passwordRuleHint);
+    EXPECT_EQ(child<QLineEdit>(goTo(QStringLiteral("/forgot-password")), "newPasswordField")->placeholderText(), passwordRuleHint);
 }
 
 TEST_F(SignInPagesTest, FormShowsTheReasonBoxWithTimeAndItsDetailsDialog) {

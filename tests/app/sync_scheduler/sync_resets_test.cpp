@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/sync_scheduler/sync_scheduler_fixture.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
 #include "support/run_task.h"
@@ -138,6 +141,32 @@ TEST_F(SyncResetsTest, aCatalogueResetKeepsProductsAsDeletedAndDropsTheirPending
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM sync_outbox_v4 WHERE entity_type = 'customer'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM customers WHERE id = 'c-1'"), 1);
     EXPECT_EQ(sourceResets, 1);
+}
+
+// This computer's own reset takes only the shared copies the cloud gives again: the shop's own
+// pictures and those still waiting for their upload exist nowhere else.
+TEST_F(SyncResetsTest, bothResetsLeaveThePicturesNoOtherComputerHas) {
+    const QString shared = QString(64, QLatin1Char('a')) + QStringLiteral(".jpg");
+    const QString waiting = QString(64, QLatin1Char('b')) + QStringLiteral(".png");
+    const QStringList kept{QStringLiteral("8690000000017.jpg"), QStringLiteral("p-1.png"), waiting,
+                           QStringLiteral("cards/8690000000017.png")};
+    const QStringList written = QStringList(kept) << shared;
+    for (const bool isOperational : {true, false}) {
+        SCOPED_TRACE(isOperational ? "operational" : "catalogue");
+        seed();
+        const QDir folder(QDir(device().options().supportDirectory.value()).filePath(QStringLiteral("product_images")));
+        QDir().mkpath(folder.filePath(QStringLiteral("cards")));
+        for (const QString& name : written) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("picture");
+        }
+        device().preferences->setStringList(QStringLiteral("product_images_pending_upload"), {waiting});
+        SyncV4Service reset = service();
+        runTask(isOperational ? reset.resetOperationalData(true) : reset.resetProductCatalog(true));
+        EXPECT_FALSE(folder.exists(shared));
+        for (const QString& name : kept) EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+    }
 }
 
 TEST_F(SyncResetsTest, theSchedulerReportsAResetAndRefusesOneDuringMaintenance) {

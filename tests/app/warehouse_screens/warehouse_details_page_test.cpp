@@ -54,10 +54,10 @@ TEST_P(WarehouseDetailsPageTest, TheCardShowsWhatEscrowsOweAndWhatIsFree) {
     EXPECT_EQ(page.statistic(QStringLiteral("obligation")).first, QStringLiteral("150,5 kg"));
     EXPECT_EQ(page.statistic(QStringLiteral("free")),
               std::make_pair(QStringLiteral("249,5 kg"), QStringLiteral("Serbest / Öz Stok")));
-    EXPECT_EQ(page.statistic(QStringLiteral("average")).first, QStringLiteral("52.5 R"));
+    EXPECT_EQ(page.statistic(QStringLiteral("average")).first, QStringLiteral("52,5 R"));
     EXPECT_EQ(page.statistic(QStringLiteral("capacity")).first, QStringLiteral("1.000 kg"));
     EXPECT_TRUE(page.fillArea()->isVisibleTo(&page));
-    EXPECT_EQ(page.fillText()->text(), QStringLiteral("Doluluk Oranı: %40.0"));
+    EXPECT_EQ(page.fillText()->text(), QStringLiteral("Doluluk Oranı: %40,0"));
     EXPECT_EQ(page.fillBar()->colour(), QColor(0x11, 0x87, 0x5D));
     EXPECT_EQ(page.badge()->text(), QStringLiteral("Aktif"));
     // The closed escrow is neither counted nor listed.

@@ -199,7 +199,7 @@ TEST_P(WarehouseDialogsTest, AnEditWritesOnlyItsOwnFieldsOverWhatChangedSinceItO
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(field(dialog, "warehouseCapacity")->text(), QStringLiteral("1235"));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("warehouseDialogText"))->text(),
-              QStringLiteral("Mevcut Stok: 500 kg • Ort. Randıman: 52.0 R"));
+              QStringLiteral("Mevcut Stok: 500 kg • Ort. Randıman: 52,0 R"));
     // While the form is open a dispatch goes through elsewhere.
     container().read(hazelnutControllerProvider)->dispatchFromWarehouse(std::nullopt, QStringLiteral("SALE_OUT"),
                                                                        QStringLiteral("w1"), 120);

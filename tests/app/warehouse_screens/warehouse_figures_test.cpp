@@ -33,11 +33,11 @@ TEST(WarehouseTotals, WeighTheAverageByStockAndFallBackTo50WhenNothingIsHeld) {
         int count;
     };
     const std::vector<Case> cases{
-        {{}, QStringLiteral("0 kg"), QStringLiteral("50.0 R"), 0},
-        {{held(1000, 52), held(3000, 48)}, QStringLiteral("4.000 kg"), QStringLiteral("49.0 R"), 2},
+        {{}, QStringLiteral("0 kg"), QStringLiteral("50,0 R"), 0},
+        {{held(1000, 52), held(3000, 48)}, QStringLiteral("4.000 kg"), QStringLiteral("49,0 R"), 2},
         // Empty warehouses' own averages do not count.
-        {{held(0, 60), held(0, 40)}, QStringLiteral("0 kg"), QStringLiteral("50.0 R"), 2},
-        {{held(1250.5, 51), held(0, 10)}, QStringLiteral("1.250,5 kg"), QStringLiteral("51.0 R"), 2},
+        {{held(0, 60), held(0, 40)}, QStringLiteral("0 kg"), QStringLiteral("50,0 R"), 2},
+        {{held(1250.5, 51), held(0, 10)}, QStringLiteral("1.250,5 kg"), QStringLiteral("51,0 R"), 2},
     };
     for (const Case& c : cases) {
         const WarehouseTotals totals = totalsOf(c.warehouses);
@@ -94,11 +94,11 @@ TEST(WarehouseFigures, ObligationFreeStockAndWhatWasShippedFromEscrow) {
         QString fillText;
     };
     const std::vector<Case> cases{
-        {400, 1000, false, 250, QStringLiteral("Doluluk Oranı: %40.0")},
+        {400, 1000, false, 250, QStringLiteral("Doluluk Oranı: %40,0")},
         {100, 0, true, 50, QString()},
         // At most 0.01 kg over is rounding, not a shipment.
         {149.995, 0, false, 0, QString()},
-        {1200, 1000, false, 1050, QStringLiteral("Doluluk Oranı: %100.0")},
+        {1200, 1000, false, 1050, QStringLiteral("Doluluk Oranı: %100,0")},
     };
     for (const Case& c : cases) {
         const WarehouseFigures figures = figuresOf(held(c.stock, 50, c.capacity), &escrows);

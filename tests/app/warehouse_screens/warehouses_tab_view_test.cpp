@@ -47,7 +47,7 @@ protected:
 TEST_P(WarehousesTabViewTest, TotalsWeighTheAverageByStockAndAnEmptyShopOffersTheFirstWarehouse) {
     WarehousesTabView& empty = open();
     EXPECT_EQ(empty.totalValue(0)->text(), QStringLiteral("0 kg"));
-    EXPECT_EQ(empty.totalValue(1)->text(), QStringLiteral("50.0 R"));
+    EXPECT_EQ(empty.totalValue(1)->text(), QStringLiteral("50,0 R"));
     EXPECT_EQ(empty.totalValue(2)->text(), QStringLiteral("0 Depo"));
     EXPECT_TRUE(empty.firstWarehouseButton()->isVisibleTo(&empty));
 
@@ -58,7 +58,7 @@ TEST_P(WarehousesTabViewTest, TotalsWeighTheAverageByStockAndAnEmptyShopOffersTh
     container().invalidate(warehousesProvider);
     settle();
     EXPECT_EQ(empty.totalValue(0)->text(), QStringLiteral("4.000 kg"));
-    EXPECT_EQ(empty.totalValue(1)->text(), QStringLiteral("49.0 R"));
+    EXPECT_EQ(empty.totalValue(1)->text(), QStringLiteral("49,0 R"));
     EXPECT_EQ(empty.totalValue(2)->text(), QStringLiteral("3 Depo"));
     EXPECT_EQ(empty.cards().size(), 3u);
     EXPECT_FALSE(empty.firstWarehouseButton()->isVisibleTo(&empty));

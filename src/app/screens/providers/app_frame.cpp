@@ -25,7 +25,7 @@ namespace korvala {
 namespace {
 
 QString headerLabelOf(const QString& path) {
-    return path == PosHeader::settingsPath ? QStringLiteral("Ayarlar") : QStringLiteral("Kasa & Raporlar");
+    return path == PosHeader::settingsPath ? QStringLiteral("Ayarlar Yetkisi") : QStringLiteral("Raporlar Yetkisi");
 }
 
 QCoro::Task<> pushHeaderPath(QPointer<Router> router, QString path) {

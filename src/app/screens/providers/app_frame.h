@@ -19,7 +19,7 @@ class Router;
 MyApp* buildAppFrame(ProviderContainer& container, QWidget* place);
 
 // What the headers' standing buttons run: the shared permission guard with the path's
-// permission (the refusal over `context` names "Ayarlar" or "Kasa & Raporlar"), then a push
+// permission (the refusal over `context` names "Ayarlar Yetkisi" or "Raporlar Yetkisi"), then a push
 // of the path when it has a page, else only a debug line.
 std::function<void(const QString& path, const QString& permission)> headerOpenHook(ProviderContainer& container,
                                                                                      Router& router, QWidget* context);

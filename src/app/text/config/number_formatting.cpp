@@ -118,6 +118,14 @@ QString NumberFormatting::typedToTurkish(const QString& typed) {
     return toTurkishNotation(fixed);
 }
 
+QString NumberFormatting::kurusToEditable(std::int64_t kurus) {
+    // Unsigned, so the most negative kuruş count has a magnitude too.
+    const std::uint64_t magnitude = kurus < 0 ? 0 - static_cast<std::uint64_t>(kurus) : static_cast<std::uint64_t>(kurus);
+    const std::uint64_t fraction = magnitude % 100;
+    return (kurus < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char(',') +
+           QChar(char16_t(u'0' + fraction / 10)) + QChar(char16_t(u'0' + fraction % 10));
+}
+
 QString NumberFormatting::kurusToTurkishCurrency(std::int64_t kurus) {
     // Below 10^15 kuruş the lira double is within 0.001 of the amount, so the general form
     // writes exactly its digits: written here without the locale, as long lists format thousands.

@@ -13,6 +13,9 @@ public:
     static QString toTurkishCurrency(double value, int decimalDigits = 2);
     // Whole kuruş in the same form: 123456 → "₺1.234,56".
     static QString kurusToTurkishCurrency(std::int64_t kurus);
+    // Whole kuruş as an amount field starts out, ready to edit and read back: the decimal comma
+    // and no grouping, 123456 → "1234,56", −5 → "-0,05".
+    static QString kurusToEditable(std::int64_t kurus);
     // Whole values as grouped integers (1250 → "1.250"); others rounded to `maxDigits`
     // decimals (exact binary value, ties away from zero) with trailing zeros dropped and at most
     // three decimals (250.5 → "250,5"; 999.96 with one digit → "1.000").

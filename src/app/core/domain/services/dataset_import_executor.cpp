@@ -84,7 +84,19 @@ struct WriteJob {
     QMap<QString, QString> extractedImagePaths;
     std::shared_ptr<CatalogImportWriteHold> hold;
     const Clock* clock = nullptr;
+    DatasetImportExecutor::MemoryReader readMemory;
 };
+
+// The memory figures are for the run's record only: an answer that cannot be read leaves the
+// last figure known and never fails the import, least of all one already committed.
+std::int64_t residentOr(const DatasetImportExecutor::MemoryReader& read, std::int64_t known) {
+    try {
+        return read ? read() : known;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[DatasetImport] memory not read:" << error.what();
+        return known;
+    }
+}
 
 void stopIfAsked(const std::atomic_bool& stop) {
     if (stop.load()) throw GuardedTaskRunner::cancelledError();
@@ -204,7 +216,7 @@ WriteOutcome writeCatalogue(const WriteJob& job, const CatalogProgress& post, co
         {
             SqliteTransaction transaction(*db, SqliteTransaction::Mode::Immediate);
             const CatalogChunkDone chunkDone = [&](int handled, int total) {
-                outcome.peakRss = std::max(outcome.peakRss, ProcessMemory::residentBytes());
+                outcome.peakRss = std::max(outcome.peakRss, residentOr(job.readMemory, outcome.peakRss));
                 stopIfAsked(stop);
                 post(0.45 + 0.55 * handled / total, QStringLiteral("Veritabanına kaydediliyor: %1 / %2 ürün...").arg(handled).arg(total));
             };
@@ -244,7 +256,8 @@ DatasetImportExecutor::DatasetImportExecutor(DatasetImportTarget target, QString
       target_(std::move(target)),
       imagesFolder_(std::move(imagesFolder)),
       clock_(clock),
-      reader_(new CatalogFileReader(imagesFolder_, {}, this)) {}
+      reader_(new CatalogFileReader(imagesFolder_, {}, this)),
+      readMemory_(&ProcessMemory::residentBytes) {}
 
 DatasetImportExecutor::~DatasetImportExecutor() = default;
 
@@ -359,7 +372,9 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
     };
     QElapsedTimer stopwatch;
     stopwatch.start();
-    const std::int64_t startRss = ProcessMemory::residentBytes();
+    // A copy: after its awaits the executor may be gone, the record is still written.
+    const MemoryReader readMemory = readMemory_;
+    const std::int64_t startRss = residentOr(readMemory, 0);
     std::int64_t peakRss = startRss;
     // Cards from the preparation belong to this import: a failure before the write removes them.
     const QStringList extractedFiles = input.extractedImagePaths.values();
@@ -383,6 +398,7 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
         job.pictures = std::move(parsed.images);
         job.extractedImagePaths = input.extractedImagePaths;
         job.clock = &clock_;
+        job.readMemory = readMemory;
         job.hold = CatalogImportWriteHold::acquire(QStringLiteral("DatasetImportExecutor.importFromZip"));
         std::function<std::optional<WriteOutcome>(const CatalogProgress&, const std::atomic_bool&)> write =
             [job = std::move(job)](const CatalogProgress& post, const std::atomic_bool& stop) -> std::optional<WriteOutcome> {
@@ -391,7 +407,7 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
         QCoro::Task<WriteOutcome> writing = runCatalogWorker<WriteOutcome>(this, std::move(write), report, kWriteEnded);
         const WriteOutcome outcome = co_await std::move(writing);
 
-        const std::int64_t endRss = ProcessMemory::residentBytes();
+        const std::int64_t endRss = residentOr(readMemory, std::max(peakRss, outcome.peakRss));
         peakRss = std::max({peakRss, outcome.peakRss, endRss});
         report(1.0, QStringLiteral("İçe aktarma başarıyla tamamlandı."));
         Json fields = Json::object();
@@ -405,12 +421,7 @@ QCoro::Task<DatasetImportExecutor::Result> DatasetImportExecutor::run(Input inpu
         co_return result;
     } catch (const std::exception& error) {
         removeFiles(extractedFiles);
-        std::int64_t endRss = peakRss;
-        try {
-            endRss = ProcessMemory::residentBytes();
-        } catch (const AppError&) {
-            // The failure being reported matters more than the last figure.
-        }
+        const std::int64_t endRss = residentOr(readMemory, peakRss);
         Json fields = Json::object();
         addRunFigures(fields, stopwatch.elapsed(), startRss, std::max(peakRss, endRss), endRss);
         fields["status"] = "failed";

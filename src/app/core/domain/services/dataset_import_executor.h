@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
         using QMap<QString, int>::QMap;
         std::vector<QString> skippedRows;
     };
+    // The resident bytes for the run's record; called on the main and the write thread.
+    using MemoryReader = std::function<std::int64_t()>;
 
     static constexpr qint64 kMaxArchiveBytes = 100ll << 20;
     static inline const QString kArchiveTooLarge = QStringLiteral("Dosya boyutu sınırlandırılmıştır (Maks 100MB).");
@@ -66,6 +69,8 @@ public:
 
     CatalogFileReader& reader() const { return *reader_; }
     const DatasetImportTarget& target() const { return target_; }
+    // ProcessMemory's by default. A reader that throws leaves the record its last figure.
+    void setMemoryReader(MemoryReader read) { readMemory_ = std::move(read); }
 
 private:
     struct Input;
@@ -75,6 +80,7 @@ private:
     const QString imagesFolder_;
     const Clock& clock_;
     CatalogFileReader* const reader_;  // child
+    MemoryReader readMemory_;
 };
 
 }  // namespace korvala

@@ -238,6 +238,7 @@ QCoro::Task<> AuthService::revokeServerSession(QString refreshToken) {
 }
 
 void AuthService::clearStoredSession() {
+    userOps_->forgetRememberedPassword();
     currentUser_.reset();
     api_.setJwtToken(std::nullopt);
     preferences_.remove(userJsonKey);

@@ -164,6 +164,8 @@ std::optional<QString> AuthServiceUserOps::getRememberedPassword() const {
     return auth_.secrets_.readSecretSync(rememberedPasswordKey);
 }
 
+void AuthServiceUserOps::forgetRememberedPassword() { auth_.secrets_.deleteToken(rememberedPasswordKey); }
+
 QString AuthServiceUserOps::passwordChangeMessage(std::optional<int> status, const std::optional<QString>& body,
                                                   const QString& ownMessage) {
     if (!status) {

@@ -40,6 +40,9 @@ public:
     bool isRememberMeEnabled() const;
     std::optional<QString> getRememberedUsername() const;
     std::optional<QString> getRememberedPassword() const;
+    // At a session's end: whoever comes to the form next may be someone else, so the password
+    // goes; the identifier stays while its user chose to be remembered.
+    void forgetRememberedPassword();
 
     QCoro::Task<bool> changePassword(QString currentPassword, QString newPassword, QString userId);
     // Whether `password` is the signed-in user's, checked against the hash this computer keeps

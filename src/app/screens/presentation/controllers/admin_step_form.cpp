@@ -69,7 +69,7 @@ AdminFieldErrors AdminStepForm::validate(const AdminFields& fields) const {
         errors.pin = QString::number(current.pinLength) + QStringLiteral(" haneli PIN girin");
     }
     if (current.pinAgain != current.pin) errors.pinAgain = QStringLiteral("PIN'ler eşleşmiyor");
-    errors.password = passwordRuleError(fields.password);
+    errors.password = strongPasswordRuleError(fields.password);
     return errors;
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <chrono>
 
+#include "config/number_formatting.h"
 #include "core_next/infrastructure/database/core_app_database.h"
 #include "infrastructure/bootstrap/app_bootstrap.h"
 #include "infrastructure/services/backup_service.h"
@@ -74,7 +75,7 @@ BackupFileRow backupFileRow(const QString& path) {
     row.isCore = row.name.startsWith(QStringLiteral("korvala_core_v2_"));
     row.subtitle = (row.isCore ? QStringLiteral("Çekirdek Veri") : QStringLiteral("Klasik Yedek")) + QStringLiteral(" • ") +
                    info.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QStringLiteral(" • ") +
-                   QString::number(static_cast<double>(info.size()) / 1024.0, 'f', 1) + QStringLiteral(" KB");
+                   NumberFormatting::toTurkishFixed(static_cast<double>(info.size()) / 1024.0, 1) + QStringLiteral(" KB");
     return row;
 }
 

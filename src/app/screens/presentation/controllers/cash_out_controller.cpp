@@ -121,10 +121,10 @@ QString CashOutController::failureText(const std::exception& error) {
 QString CashOutController::noticeFor(const QString& method, bool isPrinted) {
     // With printing off no notice claims a receipt.
     if (method == debt) {
-        return isPrinted ? QStringLiteral("Sipariş vadeli olarak teslim edildi ve teslimat fişi yazdırıldı.")
+        return isPrinted ? QStringLiteral("Sipariş vadeli olarak teslim edildi; teslimat fişi yazdırma sırasına alındı.")
                          : QStringLiteral("Sipariş vadeli olarak teslim edildi.");
     }
-    return isPrinted ? QStringLiteral("Ödeme alındı, sipariş teslim edildi ve teslimat fişi yazdırıldı.")
+    return isPrinted ? QStringLiteral("Ödeme alındı, sipariş teslim edildi; teslimat fişi yazdırma sırasına alındı.")
                      : QStringLiteral("Ödeme alındı, sipariş teslim edildi.");
 }
 

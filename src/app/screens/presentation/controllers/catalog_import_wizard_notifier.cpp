@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/number_formatting.h"
 #include "infrastructure/services/cloud_catalog_service.h"
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
@@ -68,7 +69,7 @@ QString analysisProgressLabel(const CatalogImportWizardState& state) {
     return percentLabel(state.analysisProgress) + QStringLiteral(" · Geçen süre: ") + elapsedLabel(state.analysisElapsed);
 }
 
-QString sizeLabel(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 2) + QStringLiteral(" MB"); }
+QString sizeLabel(qint64 bytes) { return NumberFormatting::toTurkishFixed(static_cast<double>(bytes) / 1048576.0, 2) + QStringLiteral(" MB"); }
 
 QString compactStepLabel(int step) {
     const int shown = std::clamp(step, 0, 4);

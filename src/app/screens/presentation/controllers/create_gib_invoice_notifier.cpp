@@ -16,8 +16,13 @@ std::optional<QString> nonBlank(const QString& text) {
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-// The lira of the dialog's texts: two decimals and a point.
-QString invoiceLiraText(MoneyCents amount) { return gibAmountText(amount).mid(1); }
+// The lira of the WhatsApp message, as it has always been sent: "1234.50", a point, no grouping.
+QString invoiceLiraText(MoneyCents amount) {
+    const std::int64_t value = amount.value();
+    const std::int64_t magnitude = value < 0 ? -value : value;
+    return (value < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
 
 GibPortalLogin loginOf(const GibCredentials& credentials) { return {credentials.username, credentials.password}; }
 

@@ -113,7 +113,7 @@ void addCutRows(std::vector<DetailRow>& rows, const CustomerEscrowMovementEntity
                             QStringLiteral("-₺") + kgText(stopaj), false, Tone::danger});
         }
         if (borsa > 0) {
-            rows.push_back({QStringLiteral("Borsa Tescil (%") + QString::number(line.borsaRate.value_or(0.0), 'f', 1) + u')',
+            rows.push_back({QStringLiteral("Borsa Tescil (%") + NumberFormatting::toTurkishFixed(line.borsaRate.value_or(0.0), 1) + u')',
                             QStringLiteral("-₺") + kgText(borsa), false, Tone::danger});
         }
     }

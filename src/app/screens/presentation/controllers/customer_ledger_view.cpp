@@ -307,7 +307,7 @@ QString formatQuantity(const QVariant& quantity) {
     if (!isNumber) return quantity.toString();
     const double value = quantity.toDouble();
     if (!std::isfinite(value)) return quantity.toString();
-    if (value != std::trunc(value)) return QString::number(value, 'f', 2);
+    if (value != std::trunc(value)) return NumberFormatting::toTurkishFixed(value, 2);
     return QString::number(static_cast<qint64>(value));
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "config/number_formatting.h"
 #include "domain/events/catalogue_events.h"
 #include "domain/events/event_publisher.h"
 #include "domain/repositories/customer_search_service.h"
@@ -217,7 +218,7 @@ QCoro::Task<> CustomersController::deleteCustomer(QString customerId,
         if (stored && std::abs(stored->balance) > kSettledLira) {
             const double owed = std::abs(stored->balance);
             throw StateError(QStringLiteral("Bakiyesi sıfır olmayan müşteri silinemez. Müşterinin ₺") +
-                             QString::number(owed, 'f', 2) + QLatin1Char(' ') +
+                             NumberFormatting::toTurkishFixed(owed, 2) + QLatin1Char(' ') +
                              (stored->balance > 0 ? QStringLiteral("alacağı") : QStringLiteral("borcu")) +
                              QStringLiteral(" bulunmaktadır. Lütfen önce bakiyeyi kapatınız."));
         }

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <optional>
 
+#include "config/number_formatting.h"
 #include "domain/repositories/base_repository.h"
 #include "domain/repositories/product_entity.h"
 #include "domain/utils/turkish_tax_id_validator.h"
@@ -189,12 +190,7 @@ QString gibQuantityText(double quantity) {
     return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString gibAmountText(MoneyCents amount) {
-    const std::int64_t value = amount.value();
-    const std::int64_t magnitude = value < 0 ? -value : value;
-    return QStringLiteral("₺") + (value < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) +
-           QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
+QString gibAmountText(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 GibRecipientType gibRecipientTypeOf(const QString& identifier) {
     const QString digits = normalizeTaxId(identifier);

@@ -52,7 +52,7 @@ QString gibUnitCodeOf(const QString& unitText);
 QString gibUnitWordOf(const QString& unitCode);
 // 1,5 or 3: a near-whole quantity without decimals, else at most three, with a comma.
 QString gibQuantityText(double quantity);
-// "₺" + two decimals with a point: ₺1234.50.
+// As every screen writes an amount: ₺1.234,50.
 QString gibAmountText(MoneyCents amount);
 
 // The buyer kind an identifier stands for: the consumer placeholder, ten digits a company,

@@ -115,7 +115,7 @@ std::vector<GibMustahsilSummaryRow> GibMustahsilNotifier::summary() const {
     }
     if (cut_.borsaAmount > 0) {
         rows.push_back(
-            {QStringLiteral("Borsa Tescil (%") + QString::number(cut_.borsaRate, 'f', 1) + QStringLiteral("):"),
+            {QStringLiteral("Borsa Tescil (%") + NumberFormatting::toTurkishFixed(cut_.borsaRate, 1) + QStringLiteral("):"),
              QStringLiteral("-") + mustahsilCurrency(cut_.borsaAmount)});
     }
     rows.push_back({QStringLiteral("Net Ödenecek:"), mustahsilCurrency(cut_.totalAmount), true});

@@ -13,8 +13,8 @@ namespace {
 
 QString advanceLira(double value) { return NumberFormatting::toTurkishCurrency(value); }
 QString kg(double value) { return NumberFormatting::toTurkishQuantity(value) + QStringLiteral(" kg"); }
-QString yield1(double rendiment) { return QString::number(rendiment, 'f', 1); }
-QString price2(double value) { return QString::number(value, 'f', 2); }
+QString yield1(double rendiment) { return NumberFormatting::toTurkishFixed(rendiment, 1); }
+QString price2(double value) { return NumberFormatting::toTurkishFixed(value, 2); }
 
 }  // namespace
 

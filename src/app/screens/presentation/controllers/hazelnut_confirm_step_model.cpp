@@ -11,7 +11,7 @@ namespace {
 
 QString confirmKg(double value) { return NumberFormatting::toTurkishQuantity(value) + QStringLiteral(" kg"); }
 QString confirmLira(double value) { return NumberFormatting::toTurkishCurrency(value); }
-QString yield(double rendiment) { return QString::number(rendiment, 'f', 1) + QStringLiteral(" Randıman"); }
+QString yield(double rendiment) { return NumberFormatting::toTurkishFixed(rendiment, 1) + QStringLiteral(" Randıman"); }
 
 HazelnutFigureRow row(const QString& label, const QString& value, bool isBold = false,
                       HazelnutRowTone tone = HazelnutRowTone::accent) {

@@ -57,7 +57,7 @@ void fillCutKg(HazelnutWizardDialogState& state, double share) {
 
 QString remainingLine(const HazelnutWizardDialogState& state) {
     return QStringLiteral("Mevcut Kalan: ") + cutQuantity(state.cutPoolRemainingKg()) + QStringLiteral(" kg (") +
-           QString::number(state.cutPoolAvgRendiment(), 'f', 1) + QStringLiteral(" R)");
+           NumberFormatting::toTurkishFixed(state.cutPoolAvgRendiment(), 1) + QStringLiteral(" R)");
 }
 
 std::optional<QString> lastPriceButton(const HazelnutWizardDialogState& state) {
@@ -81,7 +81,7 @@ CutSummary cutSummary(const HazelnutWizardDialogState& state) {
     const double left = std::max(0.0, state.cutPoolRemainingKg() - state.cutKg());
     summary.rows = {
         {QStringLiteral("Kesilecek Miktar:"), cutQuantity(state.cutKg()) + QStringLiteral(" kg")},
-        {QString::number(preview.rendiment, 'f', 1) + QStringLiteral("R Ortalama Birim:"),
+        {NumberFormatting::toTurkishFixed(preview.rendiment, 1) + QStringLiteral("R Ortalama Birim:"),
          summary.isPriced ? cutMoney(preview.unitPrice) + QStringLiteral("/kg") : QStringLiteral("-"), accent},
         {QStringLiteral("Kesim Sonrası Kalan:"), cutQuantity(left) + QStringLiteral(" kg")},
     };
@@ -93,7 +93,7 @@ CutSummary cutSummary(const HazelnutWizardDialogState& state) {
         for (const CutPortion& portion : preview.portions) {
             summary.breakdown.push_back({QStringLiteral("• ") + portion.receiptNo + QStringLiteral(" (") +
                                              cutQuantity(portion.portionKg) + QStringLiteral(" kg • ") +
-                                             QString::number(portion.rendiment, 'f', 1) + QStringLiteral("R)"),
+                                             NumberFormatting::toTurkishFixed(portion.rendiment, 1) + QStringLiteral("R)"),
                                          cutMoney(portion.portionTotal)});
         }
     }

@@ -26,7 +26,7 @@ PurchaseSummary purchaseSummary(const HazelnutWizardDialogState& state) {
     const double kg = isDirect(state) ? HazelnutCalculator::calculateNetKg(state.grossKg(), state.effectiveTareKg())
                                       : state.cutKg();
     const double rendiment = isDirect(state) ? state.rendiment() : state.cutSimResult().rendiment;
-    summary.headline = NumberFormatting::toTurkishQuantity(kg) + QStringLiteral(" kg • ") + QString::number(rendiment, 'f', 1) +
+    summary.headline = NumberFormatting::toTurkishQuantity(kg) + QStringLiteral(" kg • ") + NumberFormatting::toTurkishFixed(rendiment, 1) +
                        QStringLiteral(" Randıman");
     if (isDirect(state)) {
         const std::optional<WarehouseEntity> warehouse = state.selectedWarehouse();
@@ -46,7 +46,7 @@ PurchaseSummary purchaseSummary(const HazelnutWizardDialogState& state) {
 std::optional<QString> unitPriceLine(const HazelnutWizardDialogState& state) {
     if (!isDirect(state) || !(state.basePrice50() > 0)) return std::nullopt;
     const double unit = HazelnutCalculator::calculateEffectiveUnitPrice(state.basePrice50(), state.rendiment());
-    return QString::number(state.rendiment(), 'f', 1) + QStringLiteral("R Birim Fiyat: ") + QString::number(unit, 'f', 2) +
+    return NumberFormatting::toTurkishFixed(state.rendiment(), 1) + QStringLiteral("R Birim Fiyat: ") + NumberFormatting::toTurkishFixed(unit, 2) +
            QStringLiteral(" ₺/kg");
 }
 

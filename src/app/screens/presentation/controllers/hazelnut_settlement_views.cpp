@@ -23,7 +23,7 @@ std::vector<HazelnutRateChip> chipsOf(const std::vector<std::pair<QString, doubl
 QString hazelnutDeductionRateLabel(double withholdingRate, double exchangeFeeRate) {
     if (withholdingRate == 0 && exchangeFeeRate == 0) return QStringLiteral("Kesintisiz");
     return QStringLiteral("Stopaj %") + QString::number(withholdingRate, 'f', 0) + QStringLiteral(" • Borsa %") +
-           QString::number(exchangeFeeRate, 'f', 1);
+           NumberFormatting::toTurkishFixed(exchangeFeeRate, 1);
 }
 
 MustahsilDeductionView MustahsilDeductionView::of(double grossAmount, double withholdingRate, double exchangeFeeRate,
@@ -47,7 +47,7 @@ MustahsilDeductionView MustahsilDeductionView::of(double grossAmount, double wit
                                 QStringLiteral("-") + settlementMoney(f.stopajAmount), HazelnutRowTone::deduction});
     }
     if (f.borsaAmount > 0) {
-        view.summary.push_back({QStringLiteral("- Borsa Tescil (%") + QString::number(exchangeFeeRate, 'f', 1) +
+        view.summary.push_back({QStringLiteral("- Borsa Tescil (%") + NumberFormatting::toTurkishFixed(exchangeFeeRate, 1) +
                                     QStringLiteral("):"),
                                 QStringLiteral("-") + settlementMoney(f.borsaAmount), HazelnutRowTone::deduction});
     }

@@ -6,7 +6,17 @@ namespace korvala::hazelnut_weighing_step {
 
 QString kgText(double kg) { return NumberFormatting::toTurkishQuantity(kg) + QStringLiteral(" kg"); }
 
-QString yieldText(double rendiment) { return QString::number(rendiment, 'f', 1) + QStringLiteral(" R"); }
+namespace {
+
+// A deduction: "-10 kg", but "0 kg" when nothing is taken off.
+QString deductedKg(double kg) {
+    const QString text = kgText(kg);
+    return text == kgText(0) ? text : QStringLiteral("-") + text;
+}
+
+}  // namespace
+
+QString yieldText(double rendiment) { return NumberFormatting::toTurkishFixed(rendiment, 1) + QStringLiteral(" R"); }
 
 bool showsModeBar(const HazelnutWizardDialogState& state, WizardStepKind step) {
     if (!state.allowModeSwitch) return false;
@@ -57,7 +67,7 @@ void chooseWarehouse(HazelnutWizardDialogState& state, const QString& id) { stat
 ScaleSummary scaleSummary(const HazelnutWizardDialogState& state) {
     ScaleSummary summary;
     summary.rows = {{QStringLiteral("Brüt Kilo"), kgText(state.grossKg())},
-                    {QStringLiteral("Dara"), QStringLiteral("-") + kgText(state.effectiveTareKg())},
+                    {QStringLiteral("Dara"), deductedKg(state.effectiveTareKg())},
                     {QStringLiteral("Randıman"), yieldText(state.rendiment())}};
     if (const std::optional<WarehouseEntity> warehouse = state.selectedWarehouse()) {
         summary.rows.push_back({QStringLiteral("Depo"), warehouse->name});

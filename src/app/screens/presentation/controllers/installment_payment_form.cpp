@@ -30,7 +30,7 @@ InstallmentPaymentForm::InstallmentPaymentForm(CustomerEntity customer, Customer
       installment_(std::move(installment)),
       services_(std::move(services)),
       keys_(*services_.clock),
-      amountText_(QString::number(paymentRemainingOf(installment_).toLira(), 'f', 2)) {}
+      amountText_(NumberFormatting::kurusToEditable(paymentRemainingOf(installment_).value())) {}
 
 InstallmentReceiptFigures InstallmentPaymentForm::receiptFigures(const std::vector<CustomerInstallmentEntity>& fresh,
                                                                  const CustomerInstallmentEntity& opened) {

@@ -13,8 +13,8 @@ namespace {
 
 QString installmentLira(double amount) { return NumberFormatting::kurusToTurkishCurrency(SafeMoney::toCents(amount)); }
 
-// "1500.00": two decimals, a dot, no grouping.
-QString installmentPlain(double amount) { return QString::number(SafeMoney::fromCents(SafeMoney::toCents(amount)), 'f', 2); }
+// "1.500,00": the lira sign stands before it in the caller's text.
+QString installmentPlain(double amount) { return NumberFormatting::toTurkishFixed(SafeMoney::fromCents(SafeMoney::toCents(amount)), 2); }
 
 QDate todayOf(const Clock& clock) { return QDateTime::fromMSecsSinceEpoch(clock.now().epochMilliseconds()).date(); }
 

@@ -4,10 +4,21 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "config/number_formatting.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/services/telemetry_service.h"
 
 namespace korvala {
+
+namespace {
+
+// What an amount field starts from: never below zero, the decimal comma, read back unchanged.
+QString editableText(MoneyCents amount) { return NumberFormatting::kurusToEditable(std::max<std::int64_t>(0, amount.value())); }
+
+// The receipt's own form of an amount, "₺1234.50", as its paper has always printed it.
+QString printedLira(MoneyCents amount) { return QStringLiteral("₺") + plainAmountText(amount); }
+
+}  // namespace
 
 namespace {
 
@@ -29,7 +40,7 @@ OrderPaymentController::OrderPaymentController(OrderPaymentServices services, Or
       cardKey_(QStringLiteral("order-pay-") + order_.id + QLatin1Char('-') + QString::number(openedAtMs)),
       isPrinted_(isPrinted),
       booking_(services_.booking) {
-    amountText_ = plainAmountText(remainingDebt());
+    amountText_ = editableText(remainingDebt());
 }
 
 MoneyCents OrderPaymentController::remainingDebt() const { return notNegative(saleTotal_ - totalPaid_); }
@@ -57,7 +68,7 @@ void OrderPaymentController::setKarmaText(KarmaField field, const QString& text)
 
 void OrderPaymentController::setKarma(KarmaField field, MoneyCents amount) {
     if (booking_.hasBookedParts() || isSubmitting_) return;
-    (field == KarmaField::cash ? cashText_ : cardText_) = plainAmountText(amount);
+    (field == KarmaField::cash ? cashText_ : cardText_) = editableText(amount);
 }
 
 QString OrderPaymentController::amountCharacters(const QString& text) {
@@ -85,7 +96,7 @@ std::vector<MoneyCents> OrderPaymentController::quickAmounts() const {
 
 void OrderPaymentController::chooseQuickAmount(MoneyCents amount) {
     if (booking_.hasBookedParts() || isSubmitting_) return;
-    amountText_ = plainAmountText(amount);
+    amountText_ = editableText(amount);
 }
 
 void OrderPaymentController::splitEvenly() {
@@ -116,7 +127,7 @@ bool OrderPaymentController::isValid() const {
     return method_ != karma || typedAmount(cashText_) > MoneyCents::zero || typedAmount(cardText_) > MoneyCents::zero;
 }
 
-QString OrderPaymentController::liraText(MoneyCents amount) { return QStringLiteral("₺") + plainAmountText(amount); }
+QString OrderPaymentController::liraText(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
 QString OrderPaymentController::failureText(const std::exception& error) {
     return failurePrefix + PhysicalCardPaymentService::errorText(error);
@@ -188,8 +199,8 @@ QCoro::Task<std::optional<QString>> OrderPaymentController::printReceipt(OrderPa
         const QString number = QStringLiteral("Sipariş #") + order.displayNumber();
         const QString description =
             receipt.method == karma
-                ? number + QStringLiteral(" Miks Ödeme (Nakit: ") + liraText(receipt.cash) + QStringLiteral(", Kart: ") +
-                      liraText(receipt.card) + QLatin1Char(')')
+                ? number + QStringLiteral(" Miks Ödeme (Nakit: ") + printedLira(receipt.cash) + QStringLiteral(", Kart: ") +
+                      printedLira(receipt.card) + QLatin1Char(')')
                 : number + QStringLiteral(" Tahsilatı (") +
                       (receipt.method == card ? QStringLiteral("Kredi Kartı") : QStringLiteral("Nakit")) + QLatin1Char(')');
         CustomerEntity payer = *customer;

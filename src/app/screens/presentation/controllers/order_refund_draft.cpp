@@ -66,7 +66,7 @@ void OrderRefundDraft::increase(int line) {
 
 QString OrderRefundDraft::quantityNumber(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15) return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'f', 2);
+    return NumberFormatting::toTurkishFixed(value, 2);
 }
 
 QString OrderRefundDraft::quantityText(int line) const {

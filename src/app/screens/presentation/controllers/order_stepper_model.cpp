@@ -92,7 +92,7 @@ OrderStepperModel::Delivery OrderStepperModel::deliveryDecision() const {
 }
 
 QString OrderStepperModel::deliveredNotice(bool isPrinted) {
-    return isPrinted ? QStringLiteral("Sipariş teslim edildi ve teslimat fişi yazdırıldı.")
+    return isPrinted ? QStringLiteral("Sipariş teslim edildi; teslimat fişi yazdırma sırasına alındı.")
                      : QStringLiteral("Sipariş teslim edildi.");
 }
 

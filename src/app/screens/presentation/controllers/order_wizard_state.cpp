@@ -272,10 +272,7 @@ OrderWizardNotice tapOutOfStock(const QString& name, double stock) {
 }
 
 OrderWizardNotice maximumStock(const QString& name, double limit) {
-    QString written = QString::number(limit, 'f', 3);
-    while (written.endsWith(QLatin1Char('0'))) written.chop(1);
-    if (written.endsWith(QLatin1Char('.'))) written += QLatin1Char('0');
-    return {quoted(name) + QStringLiteral(" için maksimum stok (%1) uygulandı.").arg(written), true};
+    return {quoted(name) + QStringLiteral(" için maksimum stok (%1) uygulandı.").arg(NumberFormatting::toTurkishQuantity(limit)), true};
 }
 
 OrderWizardNotice customerAssigned(const QString& name) {

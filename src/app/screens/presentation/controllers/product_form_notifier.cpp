@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "config/number_formatting.h"
+#include "config/turkish_normalization.h"
 #include "domain/repositories/base_repository.h"
 #include "domain/services/barcode_standard.h"
 #include "domain/utils/safe_money.h"
@@ -121,10 +123,7 @@ std::optional<int> parseWholeNumber(const QString& text) {
     return plain.toInt();
 }
 
-QString priceText(double lira) {
-    const std::int64_t kurus = SafeMoney::toCents(lira);
-    return QStringLiteral("%1.%2").arg(kurus / 100).arg(kurus % 100, 2, 10, QLatin1Char('0'));
-}
+QString priceText(double lira) { return NumberFormatting::kurusToEditable(SafeMoney::toCents(lira)); }
 
 bool isUuidText(const QString& text) {
     static const QRegularExpression uuid(QStringLiteral(
@@ -188,6 +187,9 @@ std::vector<QString> categoryPills(const std::vector<QString>& pool, const std::
         ++taken;
         if (std::find(pills.begin(), pills.end(), name) == pills.end()) pills.push_back(name);
     }
+    // In alphabetical order whatever is chosen, so a chip is where the hand remembers it.
+    std::stable_sort(pills.begin(), pills.end(),
+                     [](const QString& a, const QString& b) { return turkishSortKey(a) < turkishSortKey(b); });
     return pills;
 }
 
@@ -266,6 +268,17 @@ ProductFormState ProductFormNotifier::initialState(const std::optional<ProductEn
         state.saleType = QStringLiteral("piece");
     }
     return state;
+}
+
+ProductFormErrors ProductFormErrors::stillStanding(const ProductFormErrors& now) const {
+    ProductFormErrors kept;
+    if (name) kept.name = now.name;
+    if (category) kept.category = now.category;
+    if (price) kept.price = now.price;
+    if (stock) kept.stock = now.stock;
+    if (vat) kept.vat = now.vat;
+    if (minimumWeight) kept.minimumWeight = now.minimumWeight;
+    return kept;
 }
 
 ProductFormErrors ProductFormNotifier::validate(const ProductFormState& state) {

@@ -61,6 +61,9 @@ struct ProductFormErrors {
 
     bool isEmpty() const { return !name && !category && !price && !stock && !vat && !minimumWeight; }
     bool operator==(const ProductFormErrors&) const = default;
+    // What stays of these shown messages against the checks `now`: a message goes once its
+    // field passes; a field that showed none gets none before the next save.
+    [[nodiscard]] ProductFormErrors stillStanding(const ProductFormErrors& now) const;
 };
 
 namespace product_form {

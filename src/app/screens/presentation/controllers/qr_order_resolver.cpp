@@ -1,5 +1,6 @@
 #include "presentation/controllers/qr_order_resolver.h"
 
+#include "config/number_formatting.h"
 #include "domain/repositories/product_entity.h"
 
 #include <QDebug>
@@ -85,7 +86,7 @@ QrOrderResolver::Resolution QrOrderResolver::resolve(const QString& code) const 
 }
 
 QString QrOrderResolver::productNotice(const ProductEntity& product) {
-    return QStringLiteral("Ürün bulundu: ") + product.name + QStringLiteral(" (") + QString::number(product.price, 'f', 2) +
+    return QStringLiteral("Ürün bulundu: ") + product.name + QStringLiteral(" (") + NumberFormatting::toTurkishFixed(product.price, 2) +
            QStringLiteral(" ₺)");
 }
 

@@ -15,10 +15,10 @@ namespace {
 
 QString reportMoney(MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); }
 
-// One decimal, halves up, a point and no grouping: 12.5 → "12.5", 3 → "3.0".
+// One decimal, halves up, Turkish notation: 12.5 → "12,5", 3 → "3,0".
 QString tenthsText(double value) {
     const std::int64_t tenths = roundHalfUp(value * 10.0);
-    return QString::number(static_cast<double>(tenths) / 10.0, 'f', 1);
+    return NumberFormatting::toTurkishFixed(static_cast<double>(tenths) / 10.0, 1);
 }
 
 QString scaled(double lira, const QString& millions, const QString& thousands) {
@@ -155,7 +155,7 @@ std::vector<double> trendLeftValues(double axisTop) {
 QString collectionRateText(const ReportSummary& summary, int decimals) {
     const std::int64_t revenue = summary.totalRevenue.value();
     const double rate = revenue == 0 ? 0.0 : static_cast<double>(summary.totalCollected.value()) / revenue * 100.0;
-    return QLatin1Char('%') + QString::number(rate, 'f', decimals);
+    return QLatin1Char('%') + NumberFormatting::toTurkishFixed(rate, decimals);
 }
 
 std::vector<MetricCard> summaryCards(const ReportSummary& summary, const QColor& brand) {
@@ -210,7 +210,7 @@ std::vector<CategoryRow> categoryRows(const std::vector<CategoryRevenue>& catego
         CategoryRow row;
         row.name = category.categoryName;
         row.caption = QString::number(category.count) + QStringLiteral(" işlem · %") +
-                      QString::number(category.sharePercent, 'f', 1);
+                      NumberFormatting::toTurkishFixed(category.sharePercent, 1);
         row.total = reportMoney(category.totalAmount);
         if (largest > MoneyCents::zero && category.totalAmount > MoneyCents::zero) {
             row.fraction = static_cast<double>(category.totalAmount.value()) / static_cast<double>(largest.value());
@@ -224,7 +224,7 @@ std::vector<CategoryRow> categoryRows(const std::vector<CategoryRevenue>& catego
 QString quantityText(double quantity, bool isWeighed) {
     const bool isWhole = std::abs(quantity - std::round(quantity)) < 1e-9;
     const QString number =
-        isWhole ? QString::number(static_cast<long long>(std::llround(quantity))) : QString::number(quantity, 'f', 2);
+        isWhole ? QString::number(static_cast<long long>(std::llround(quantity))) : NumberFormatting::toTurkishFixed(quantity, 2);
     return number + (isWeighed ? QStringLiteral(" kg") : QStringLiteral(" adet"));
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "config/number_formatting.h"
 #include "domain/hardware/hardware_config.h"
 #include "domain/utils/turkish_number_parser.h"
 #include "infrastructure/services/physical_card_payment_service.h"
@@ -55,7 +56,7 @@ SalePartialPaymentForm::SalePartialPaymentForm(SaleEntity sale, MoneyCents remai
       terminalKey_(QStringLiteral("sale-partial-") + sale_.id + QLatin1Char('-') +
                    QString::number(openedAt.microseconds())) {}
 
-QString SalePartialPaymentForm::initialText() const { return QString::number(remaining_.toLira(), 'f', 2); }
+QString SalePartialPaymentForm::initialText() const { return NumberFormatting::kurusToEditable(remaining_.value()); }
 
 void SalePartialPaymentForm::setMethod(const QString& value) {
     const auto& methods = laterPaymentMethods();
@@ -129,7 +130,7 @@ QCoro::Task<SalePartialPaymentForm::Outcome> SalePartialPaymentForm::pay(QString
         co_return Outcome{false, QStringLiteral("Ödeme kaydedilemedi; mutabakat gerekiyor: ") + userMessageOf(error), true};
     }
     isSaving_ = false;
-    co_return Outcome{true, QString::number(amount->toLira(), 'f', 2) + QStringLiteral(" TL ödeme alındı."), false};
+    co_return Outcome{true, NumberFormatting::toTurkishFixed(amount->toLira(), 2) + QStringLiteral(" TL ödeme alındı."), false};
 }
 
 }  // namespace korvala

@@ -1,5 +1,6 @@
 #include "presentation/controllers/sale_return_form.h"
 
+#include "config/number_formatting.h"
 #include "domain/utils/safe_money.h"
 
 #include <QSet>
@@ -119,7 +120,7 @@ QString SaleReturnForm::productLabel(std::size_t index) const {
 QString SaleReturnForm::quantityText(std::size_t index) const {
     const SaleReturnLine& line = lines_.at(index);
     const auto shown = [&](double value) {
-        return line.isWeighed ? QString::number(value, 'f', 2) : QString::number(static_cast<std::int64_t>(value));
+        return line.isWeighed ? NumberFormatting::toTurkishFixed(value, 2) : QString::number(static_cast<std::int64_t>(value));
     };
     return shown(line.returnQty) + QStringLiteral(" / ") + shown(line.maxQty);
 }
@@ -186,7 +187,7 @@ bool SaleReturnForm::canConfirm() const {
 }
 
 QString SaleReturnForm::successText() const {
-    return QStringLiteral("İade tamamlandı. ") + QString::number(refundAmount().toLira(), 'f', 2) +
+    return QStringLiteral("İade tamamlandı. ") + NumberFormatting::toTurkishFixed(refundAmount().toLira(), 2) +
            QStringLiteral(" TL iade edildi.");
 }
 

@@ -13,6 +13,14 @@
 
 namespace korvala {
 
+UserFormErrors UserFormErrors::stillStanding(const UserFormErrors& now) const {
+    UserFormErrors kept;
+    if (name) kept.name = now.name;
+    if (email) kept.email = now.email;
+    if (password) kept.password = now.password;
+    return kept;
+}
+
 namespace {
 
 bool contains(const std::vector<UserRole>& roles, UserRole role) {

@@ -41,6 +41,10 @@ struct UserFormErrors {
     std::optional<QString> email;
     std::optional<QString> password;
     bool any() const { return name || email || password; }
+    bool operator==(const UserFormErrors&) const = default;
+    // What stays of the `shown` messages as the fields change: a message goes once its field
+    // passes, and none appears on a field that showed none until the next save.
+    [[nodiscard]] UserFormErrors stillStanding(const UserFormErrors& now) const;
 };
 
 struct UserSaveOutcome {

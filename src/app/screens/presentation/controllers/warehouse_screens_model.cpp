@@ -39,7 +39,7 @@ std::optional<QString> outQuantityError(const QString& text, double stockKg, con
 
 QString kgText(double kg) { return kgOnly(kg) + QStringLiteral(" kg"); }
 
-QString yieldText(double rendiment) { return QString::number(finiteOr0(rendiment), 'f', 1) + QStringLiteral(" R"); }
+QString yieldText(double rendiment) { return NumberFormatting::toTurkishFixed(finiteOr0(rendiment), 1) + QStringLiteral(" R"); }
 
 QString capacityText(double capacityKg) { return capacityKg > 0.0 ? kgText(capacityKg) : QStringLiteral("Sınırsız"); }
 
@@ -102,7 +102,7 @@ WarehouseFigures figuresOf(const WarehouseEntity& warehouse, const std::vector<C
     figures.fill = fillRatio(stock, warehouse.capacityKg);
     if (figures.fill) {
         figures.freeCapacityKg = std::max(0.0, warehouse.capacityKg - stock);
-        figures.fillText = QStringLiteral("Doluluk Oranı: %") + QString::number(*figures.fill * 100.0, 'f', 1);
+        figures.fillText = QStringLiteral("Doluluk Oranı: %") + NumberFormatting::toTurkishFixed(*figures.fill * 100.0, 1);
     }
     return figures;
 }

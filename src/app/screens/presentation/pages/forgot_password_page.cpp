@@ -10,6 +10,7 @@
 
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
+#include "domain/utils/password_rule.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/forgot_password_controller.h"
@@ -212,7 +213,7 @@ QWidget* ForgotPasswordPage::buildStepNewPassword() {
     QVBoxLayout* column = columnOf(step);
     column->addWidget(headerBox(QStringLiteral("✎"), QStringLiteral("Yeni Şifre Belirleyin"),
                                 QStringLiteral("Doğrulama başarılı! Lütfen yeni şifrenizi giriniz."), colours, step));
-    newPassword_ = sign_in_parts::labeledField(QStringLiteral("Yeni Şifre *"), QStringLiteral("En az 6 karakter"), step);
+    newPassword_ = sign_in_parts::labeledField(QStringLiteral("Yeni Şifre *"), passwordRuleHint, step);
     newPassword_.edit->setObjectName(QStringLiteral("newPasswordField"));
     newEye_ = sign_in_parts::addEyeButton(newPassword_.edit, colours.textSecondary);
     column->addWidget(newPassword_.box);

@@ -125,7 +125,16 @@ LoginFormPage::LoginFormPage(ProviderContainer& container, Router& router, QWidg
         const RememberedCredentials shown =
             LoginFormController::shownAfterLoad(controller_->load(), identifier_->text(), password_->text());
         if (shown.identifier != identifier_->text()) identifier_->setText(shown.identifier);
-        if (shown.password != password_->text()) password_->setText(shown.password);
+        if (shown.password != password_->text()) {
+            password_->setText(shown.password);
+            passwordFilledFor_ = shown.identifier;
+        }
+    });
+    // A remembered password belongs to its identifier only: another name typed over it takes it away.
+    connect(identifier_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (passwordFilledFor_.isEmpty() || LoginFormController::cleanIdentifier(text) == passwordFilledFor_) return;
+        passwordFilledFor_.clear();
+        password_->clear();
     });
 }
 

@@ -64,6 +64,8 @@ private:
     sign_in_parts::BusyButton* signIn_ = nullptr;
     QPointer<QDialog> details_;
     bool isFocusPlaced_ = false;
+    // The identifier whose remembered password the form filled in; empty when none was.
+    QString passwordFilledFor_;
     ListenerSubscription subscription_;
 };
 

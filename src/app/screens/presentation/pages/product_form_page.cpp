@@ -22,6 +22,7 @@
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/errors.h"
 #include "platform/guarded_task_runner.h"
+#include "platform/known_folders.h"
 #include "platform/state/provider_container.h"
 #include "platform/uuid.h"
 #include "presentation/pages/product_form_category_sheet.h"
@@ -56,7 +57,7 @@ QCoro::Task<> runPickedCategory(std::shared_ptr<ProductFormNotifier> notifier, Q
 }  // namespace
 
 std::optional<QString> FileDialogImagePicker::pickImage(QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Ürün Görseli Seç"), QString(),
+    const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Ürün Görseli Seç"), KnownFolders::fileDialogStart(true),
                                                       QStringLiteral("Görseller (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -217,6 +218,7 @@ void ProductFormPage::readVatList() {
 void ProductFormPage::render() {
     if (!sections_) return;
     const ProductFormState& state = notifier_->state();
+    if (!errors_.isEmpty()) errors_ = errors_.stillStanding(ProductFormNotifier::validate(state));
     sections_->render(state, pool_, errors_, supportFolder_);
     saveButton_->setEnabled(!state.isSaving);
     saveButton_->setProperty("busy", state.isSaving);

@@ -81,6 +81,14 @@ private:
     QString full_;
 };
 
+// A message line keeps its height while hidden: the fields under it never move as it comes and goes.
+void keepPlaceWhenHidden(QLabel* message) {
+    QSizePolicy kept = message->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    message->setSizePolicy(kept);
+    message->setMinimumHeight(message->fontMetrics().lineSpacing());
+}
+
 }  // namespace
 
 // ---- text field ----
@@ -96,6 +104,7 @@ ProductFormTextField::ProductFormTextField(const QString& label, QWidget* parent
     edit_->setMinimumHeight(34);
     message_->setStyleSheet(QStringLiteral("color: #DC2626;"));
     message_->setWordWrap(true);
+    keepPlaceWhenHidden(message_);
     message_->hide();
 }
 
@@ -235,6 +244,7 @@ QWidget* ProductFormSections::buildCard() {
     column->addWidget(categoryPills_);
     categoryMessage_ = new QLabel(card);
     categoryMessage_->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    keepPlaceWhenHidden(categoryMessage_);
     categoryMessage_->hide();
     column->addWidget(categoryMessage_);
 

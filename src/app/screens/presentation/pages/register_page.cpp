@@ -16,6 +16,7 @@
 
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
+#include "domain/utils/password_rule.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/widgets/back_button.h"
 #include "presentation/widgets/password_strength_indicator.h"
@@ -178,7 +179,7 @@ QWidget* RegisterPage::buildCard(QWidget* parent) {
          Qt::ImhDialableCharactersOnly},
         {RegisterField::email, "emailField", QStringLiteral("E-posta *"), QStringLiteral("ornek@isletme.com"),
          Qt::ImhEmailCharactersOnly},
-        {RegisterField::password, "passwordField", QStringLiteral("Şifre Belirleyin *"), QStringLiteral("En az 6 karakter"),
+        {RegisterField::password, "passwordField", QStringLiteral("Şifre Belirleyin *"), passwordRuleHint,
          Qt::ImhHiddenText},
     };
     for (const InputRow& row : rows) {

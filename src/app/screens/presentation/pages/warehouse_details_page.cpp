@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <exception>
 
+#include "config/number_formatting.h"
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
 #include "platform/state/provider_container.h"
@@ -126,7 +127,7 @@ void WarehouseMovementDelegate::paint(QPainter* painter, const QStyleOptionViewI
     drawLine(*painter, QRect(right.left(), right.top(), right.width(), third), sign + kgText(movement->quantityKg),
              isIn ? kIncoming : kOutgoing, 14, true, Qt::AlignRight);
     drawLine(*painter, QRect(right.left(), right.top() + third, right.width(), third),
-             QString::number(movement->rendiment, 'f', 1) + QStringLiteral(" Randıman"), colours.textSecondary, 12, false,
+             NumberFormatting::toTurkishFixed(movement->rendiment, 1) + QStringLiteral(" Randıman"), colours.textSecondary, 12, false,
              Qt::AlignRight);
     drawLine(*painter, QRect(right.left(), right.top() + third * 2, right.width(), third),
              QStringLiteral("Bakiye: ") + kgText(movement->balanceKgAfter), colours.textMuted, 11, false, Qt::AlignRight);
@@ -184,7 +185,7 @@ void WarehouseEscrowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     drawLine(*painter, QRect(right.left(), right.top(), right.width(), line), kgText(escrow->remainingKg), kIncoming, 15, true,
              Qt::AlignRight);
     drawLine(*painter, QRect(right.left(), right.top() + line, right.width(), line),
-             QString::number(escrow->rendiment, 'f', 1) + QStringLiteral(" Randıman"), colours.textSecondary, 12, false,
+             NumberFormatting::toTurkishFixed(escrow->rendiment, 1) + QStringLiteral(" Randıman"), colours.textSecondary, 12, false,
              Qt::AlignRight);
     int linkRow = 2;
     if (std::abs(escrow->remainingKg - escrow->netKg) > 1e-9) {

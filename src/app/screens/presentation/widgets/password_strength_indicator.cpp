@@ -89,7 +89,7 @@ PasswordStrengthLook passwordStrengthLook(const QString& password) {
     const std::optional<QString> refusal = passwordRuleError(password);
     switch (evaluatePasswordStrength(password)) {
         case PasswordStrength::empty:
-            return {0, QStringLiteral("En az 8 karakter"), passwordRuleText, {}};
+            return {0, passwordRuleHint, passwordRuleText, {}};
         case PasswordStrength::weak:
             return {1, QStringLiteral("Şifre: Zayıf"),
                     refusal ? *refusal : QStringLiteral("İpucu: Harf ve rakamı birlikte kullanmanız önerilir."),

@@ -19,7 +19,7 @@ namespace korvala {
 
 namespace {
 
-const QString kWorkbookTooLarge = QStringLiteral("Excel dosyası 150 MB sınırını aşıyor.");
+const QString kWorkbookTooLarge = QStringLiteral("Excel dosyası %1 MB sınırını aşıyor.").arg(catalogWorkbookMaxBytes >> 20);
 const QString kPictureTooLarge = QStringLiteral("Bir ürün görseli 100 MB sınırını aşıyor.");
 
 AppError refused(const QString& text, AppErrorCode code = AppErrorCode::refusedByRule) { return AppError(code, text); }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "domain/models/parsed_catalog_data.h"
+#include "domain/services/dataset_import_parser.h"
 
 namespace korvala {
 
@@ -26,7 +27,7 @@ struct PreparedCatalogFile {
 // Sizes in bytes. Tests make them small; the messages name the shipped values.
 struct CatalogPreparationLimits {
     std::uint64_t maxFileBytes = 8ull << 30;
-    std::uint64_t maxWorkbookBytes = 150ull << 20;
+    std::uint64_t maxWorkbookBytes = catalogWorkbookMaxBytes;
     std::uint64_t maxInMemoryArchiveBytes = 1ull << 30;
     std::uint64_t maxFileEntries = 250000;
     double maxRatio = 100;

@@ -17,9 +17,13 @@ struct XlsxRow;
 // Turns a catalogue held as ZIP bytes (an archive around a workbook, or a workbook itself) into
 // product rows and the pictures packed beside it. Pure apart from its progress reports; runs on a
 // worker thread and touches no database or file.
+// One size for a catalogue's workbook: what the parser would refuse unpacked, the preparation
+// refuses as a file, so a file it let through never fails later on its size.
+inline constexpr std::uint64_t catalogWorkbookMaxBytes = 100ull << 20;
+
 struct CatalogParserLimits {
     std::uint64_t maxEntries = 10000;
-    std::uint64_t maxTotalBytes = 100ull << 20;  // unpacked, over every entry
+    std::uint64_t maxTotalBytes = catalogWorkbookMaxBytes;  // unpacked, over every entry
     double maxRatio = 100;                        // unpacked per stored byte
 };
 

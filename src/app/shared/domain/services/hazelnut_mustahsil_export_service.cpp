@@ -178,6 +178,12 @@ double amountLine(const Page& page, double left, double right, double top, const
                           page.layout.lineHeight(valueStyle.size, valueStyle.bold)) + 3;
 }
 
+// A deduction as the receipt shows it: "-12.00 TL", but "0.00 TL" when nothing was taken off.
+QString deduction(const Page& page, double amount) {
+    const QString text = page.money(amount);
+    return text == page.money(0) ? text : QStringLiteral("-") + text;
+}
+
 void amounts(const Page& page, const HazelnutPriceCutEntity& cut) {
     const PdfTextStyle label{9.5};
     const PdfTextStyle value{9.5, true, PdfAlign::right};
@@ -202,9 +208,9 @@ void amounts(const Page& page, const HazelnutPriceCutEntity& cut) {
     y = amountLine(page, left, right, y, QStringLiteral("Brüt Alım Tutarı:"),
                    page.money(HazelnutMustahsilExportService::grossOf(cut)), label, value);
     y = amountLine(page, left, right, y, QStringLiteral("Stopaj Kesintisi (%") + fixed(cut.stopajRate, 1) + QStringLiteral("):"),
-                   QStringLiteral("-") + page.money(cut.stopajAmount), label, value);
+                   deduction(page, cut.stopajAmount), label, value);
     y = amountLine(page, left, right, y, QStringLiteral("Borsa Tescil (%") + fixed(cut.borsaRate, 2) + QStringLiteral("):"),
-                   QStringLiteral("-") + page.money(cut.borsaAmount), label, value);
+                   deduction(page, cut.borsaAmount), label, value);
     page.layout.place(PdfRule{QLineF(left, y + 2, right, y + 2), 0.6});
     y += 9;
     amountLine(page, left, right, y, QStringLiteral("NET ÖDENECEK TUTAR:"), page.money(cut.totalAmount), netLabel,

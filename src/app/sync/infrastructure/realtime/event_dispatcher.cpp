@@ -17,10 +17,21 @@ const std::vector<TopicKeywords>& keywordTable() {
         {"orders", {"order", "sale", "refund"}}, {"inventory", {"inventory", "price"}},
         {"payments", {"payment", "collection"}}, {"customers", {"customer"}},
         {"notifications", {"notification"}},     {"backup", {"backup"}},
-        {"auth", {"user", "auth", "log"}},        {"hardware", {"hardware", "print"}},
+        {"auth", {"user", "auth", "^log"}},       {"hardware", {"hardware", "print"}},
         {"settings", {"setting"}},               {"reports", {"report"}},
     };
     return table;
+}
+
+// A keyword written "^word" counts only where a word of the type begins with it: "log" stands
+// for login and logout, and "catalog" or "dialog" hide it inside.
+bool hasKeyword(const QString& lowered, const char* keyword) {
+    if (keyword[0] != '^') return lowered.contains(QLatin1String(keyword));
+    const QLatin1String word(keyword + 1);
+    for (qsizetype at = lowered.indexOf(word); at >= 0; at = lowered.indexOf(word, at + 1)) {
+        if (at == 0 || !lowered.at(at - 1).isLetterOrNumber()) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -35,7 +46,7 @@ QStringList EventDispatcher::topicsOf(const QString& type) {
     QStringList topics;
     for (const TopicKeywords& entry : keywordTable()) {
         for (const char* keyword : entry.keywords) {
-            if (!lowered.contains(QLatin1String(keyword))) continue;
+            if (!hasKeyword(lowered, keyword)) continue;
             topics << QString::fromLatin1(entry.topic);
             break;
         }

@@ -4,8 +4,10 @@
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/services/data_reset_service.h"
+#include "infrastructure/sync_v4/product_image_sync.h"
 #include "infrastructure/sync_v4/sync_requests.h"
 #include "infrastructure/sync_v4/sync_v4_service.h"
+#include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
 
 namespace korvala {
@@ -31,6 +33,14 @@ void SyncV4Service::clearLocally(const QString& operation, const std::function<v
     });
 }
 
+void SyncV4Service::clearResetPictures() const {
+    // As another computer's reset does: only the shared copies the cloud gives again go; the
+    // shop's own files and the pictures still waiting for their upload are their only copy.
+    const QStringList pending =
+        options_.preferences ? options_.preferences->getStringList(kPendingPictureUploadsKey).value_or(QStringList()) : QStringList();
+    DataResetService::clearSharedProductImages(options_.supportDirectory, pending);
+}
+
 QCoro::Task<std::int64_t> SyncV4Service::resetOperationalData(bool clearLocally) {
     // Refused before the server wipes anything when this device could not follow.
     if (clearLocally) DatabaseManager::waitForWriteLock(QStringLiteral("SyncV4Service.resetOperationalData"));
@@ -40,7 +50,7 @@ QCoro::Task<std::int64_t> SyncV4Service::resetOperationalData(bool clearLocally)
     this->clearLocally(QStringLiteral("SyncV4Service.resetOperationalData"),
                        [](SqliteConnection& db) { DataResetService::clearOperationalTables(db); }, revision);
     qDebug().noquote() << "[SyncV4] Operational data cleared at revision" << revision;
-    DataResetService::clearProductImages(options_.supportDirectory);
+    clearResetPictures();
     co_return revision;
 }
 
@@ -56,7 +66,7 @@ QCoro::Task<std::int64_t> SyncV4Service::resetProductCatalog(bool clearLocally) 
                        revision);
     qDebug().noquote() << "[SyncV4] Product catalogue cleared at revision" << revision;
     co_await options_.catalogSourceResetter();
-    DataResetService::clearProductImages(options_.supportDirectory);
+    clearResetPictures();
     co_return revision;
 }
 

@@ -86,7 +86,8 @@ public:
 
     // Server-side resets of the whole shop: the server's reset revision. Only once the server
     // confirmed with a valid revision, and only when asked, the legacy tables are cleared and
-    // the cursor moved to that revision in one transaction behind the write gate. Failures
+    // the cursor moved to that revision in one transaction behind the write gate; of the
+    // pictures only the shared copies go, less those still to upload. Failures
     // pass on: ApiException, StateError("invalid_..._reset_revision"), the gate's refusal.
     QCoro::Task<std::int64_t> resetOperationalData(bool clearLocally);
     QCoro::Task<std::int64_t> resetProductCatalog(bool clearLocally);
@@ -119,6 +120,7 @@ private:
     void storeCursor(DbExecutor& db, std::int64_t cursor);
     QCoro::Task<std::int64_t> requestReset(QString path, QString refusal);
     void clearLocally(const QString& operation, const std::function<void(SqliteConnection&)>& clear, std::int64_t revision);
+    void clearResetPictures() const;
 
     Options options_;
 };

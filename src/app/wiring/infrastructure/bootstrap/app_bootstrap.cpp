@@ -87,7 +87,10 @@ AppBootstrap::AppBootstrap(BootstrapOptions options) : options_(std::move(option
         Step{QStringLiteral("crashReporting"), [](PreAppState&) { startCrashReporting(); }},
         step("trustedRootCertificate", &AppBootstrap::loadTrustedRoot),
         Step{QStringLiteral("errorBoundary"), [](PreAppState&) { ErrorBoundary::install(); }},
-        Step{QStringLiteral("turkishLocale"), [](PreAppState&) { QLocale::setDefault(turkishLocale()); }},
+        Step{QStringLiteral("turkishLocale"), [](PreAppState&) {
+                 QLocale::setDefault(turkishLocale());
+                 if (!installQtTurkishTranslations()) qDebug().noquote() << "[Bootstrap] Qt's Turkish texts not found";
+             }},
         step("sqliteSetup", &AppBootstrap::setUpSqlite),
         // Before any database opens: a restore that died in its swap left the files half
         // replaced, or its copies beside them.

@@ -18,6 +18,7 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
+#include "platform/known_folders.h"
 #include "presentation/controllers/controller_errors.h"
 #include "presentation/pages/data_transfer_page.h"
 #include "presentation/pages/settings/settings_page_back.h"
@@ -115,6 +116,7 @@ QCoro::Task<std::optional<QString>> pickWithDialog(QWidget* parent) {
     auto* dialog = new QFileDialog(parent, QStringLiteral("Rehber Dosyası Seçin"));
     dialog->setObjectName(QStringLiteral("contactFileDialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDirectory(KnownFolders::fileDialogStart(false));
     dialog->setNameFilter(QStringLiteral("Rehber dosyaları (*.xlsx *.xls *.csv *.vcf)"));
     const QPointer<QFileDialog> guard(dialog);
     dialog->open();

@@ -657,7 +657,7 @@ void OrderDetailsPage::printReceipt() {
             if (!order_) return;
             GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
                                      runOrderPrint(QPointer<QWidget>(this), &container_, *order_, customer_,
-                                                   {false, QStringLiteral("Sipariş fişi başarıyla yazdırıldı."),
+                                                   {false, QStringLiteral("Sipariş fişi yazdırma sırasına alındı."),
                                                     QStringLiteral("Yazdirma hatası: "),
                                                     QStringLiteral("order_receipt_print")}),
                                      QStringLiteral("[OrderDetailsPage] receipt"));
@@ -672,7 +672,7 @@ void OrderDetailsPage::printLabel() {
             if (!order_) return;
             GuardedTaskRunner::start(container_.read(containerAnchorProvider).get(),
                                      runOrderPrint(QPointer<QWidget>(this), &container_, *order_, customer_,
-                                                   {true, QStringLiteral("Sipariş etiketi başarıyla yazdırıldı."),
+                                                   {true, QStringLiteral("Sipariş etiketi yazdırma sırasına alındı."),
                                                     QStringLiteral("Sipariş etiketi hatası: "), QString()}),
                                      QStringLiteral("[OrderDetailsPage] label"));
         },

@@ -412,7 +412,7 @@ void BusinessInfoPage::pickLogo() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Resimler (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
-    dialog->setDirectory(KnownFolders::documents());
+    dialog->setDirectory(KnownFolders::fileDialogStart(true));
     const QPointer<BusinessInfoPage> self(this);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
         if (self) self->takePickedLogo(path);

@@ -23,6 +23,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "infrastructure/services/cloud_catalog_service.h"
 #include "platform/guarded_task_runner.h"
+#include "platform/known_folders.h"
 #include "platform/state/provider_container.h"
 #include "presentation/controllers/dataset_import_controller.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
@@ -212,6 +213,7 @@ public:
             auto* dialog = new QFileDialog(parent, QStringLiteral("Katalog Dosyası Seçin"));
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->setFileMode(QFileDialog::ExistingFile);
+            dialog->setDirectory(KnownFolders::fileDialogStart(false));
             dialog->setNameFilter(QStringLiteral("Katalog dosyaları (*.zip *.xlsx)"));
             auto answered = std::make_shared<bool>(false);
             QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {

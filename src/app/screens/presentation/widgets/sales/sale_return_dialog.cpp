@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
 #include "domain/repositories/product_entity.h"
 #include "platform/guarded_task_runner.h"
@@ -164,7 +165,7 @@ void SaleReturnDialog::render() {
         rows_[index].decrease->setEnabled(form_.canDecrease(index));
         rows_[index].increase->setEnabled(form_.canIncrease(index));
     }
-    amount_->setText(QString::number(form_.refundAmount().toLira(), 'f', 2) + QStringLiteral(" TL"));
+    amount_->setText(NumberFormatting::toTurkishFixed(form_.refundAmount().toLira(), 2) + QStringLiteral(" TL"));
     confirm_->setEnabled(form_.canConfirm());
     cancel_->setEnabled(!form_.isBusy());
 }

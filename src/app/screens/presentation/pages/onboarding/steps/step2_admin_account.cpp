@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/utils/password_rule.h"
 #include "presentation/controllers/admin_step_form.h"
 #include "presentation/pages/sign_in_parts.h"
 #include "presentation/widgets/onboarding/onboarding_form_elements.h"
@@ -151,8 +152,7 @@ QWidget* Step2AdminAccount::buildSecurityCard() {
         if (!isOn) toggle->setChecked(true);
     });
     card->column()->addWidget(strong);
-    password_ = new OnboardingField(QStringLiteral("Şifre"), QStringLiteral("12+ karakter, büyük/küçük harf, rakam ve sembol"),
-                                    QString(), false, card);
+    password_ = new OnboardingField(QStringLiteral("Şifre"), strongPasswordHint, QString(), false, card);
     password_->edit()->setObjectName(QStringLiteral("passwordField"));
     password_->edit()->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     eye_ = sign_in_parts::addEyeButton(password_->edit(), colours.textSecondary);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/utils/password_rule.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/widgets/pos_dialog_footer.h"
 
@@ -35,7 +36,7 @@ ChangePasswordDialog::ChangePasswordDialog(QString userId, ChangePasswordForm::C
     title->setProperty("posRole", QStringLiteral("sectionTitle"));
     body->addWidget(title);
     current_ = addField(QStringLiteral("Mevcut Şifre"), QStringLiteral("✱"));
-    fresh_ = addField(QStringLiteral("Yeni Şifre (En az 8 karakter)"), QStringLiteral("•••"));
+    fresh_ = addField(QStringLiteral("Yeni Şifre (%1)").arg(passwordRuleHint), QStringLiteral("•••"));
     repeat_ = addField(QStringLiteral("Yeni Şifre Tekrar"), QStringLiteral("✓"));
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("changePasswordError"));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "domain/utils/password_rule.h"
 #include "platform/guarded_task_runner.h"
 #include "presentation/widgets/app_notification_host.h"
 #include "presentation/widgets/pos_dialog_footer.h"
@@ -35,6 +36,11 @@ QLabel* dialogsErrorLine(QWidget* parent, const QString& name) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(PosFixedColors::dangerRed.name()));
+    // Its line stays when it is hidden, so the fields below never move as a message comes or goes.
+    QSizePolicy kept = label->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(kept);
+    label->setMinimumHeight(label->fontMetrics().lineSpacing());
     label->hide();
     return label;
 }
@@ -74,12 +80,12 @@ UserFormWidgets buildFields(QWidget* dialog, QVBoxLayout* column, const std::vec
     column->addWidget(dialogsCaption(QStringLiteral("Kullanıcı Adı (Opsiyonel)"), dialog));
     w.username = input(dialog, QStringLiteral("userUsernameField"), QStringLiteral("Kullanıcı Adı"), QStringLiteral("örn: kasiyer1"));
     column->addWidget(w.username);
-    const QString passwordLabel = isEdit ? QStringLiteral("Yeni Şifre (İsteğe Bağlı)") : QStringLiteral("Şifre (En az 8 karakter)");
+    const QString passwordLabel = isEdit ? QStringLiteral("Yeni Şifre (İsteğe Bağlı)") : QStringLiteral("Şifre (%1)").arg(passwordRuleHint);
     column->addWidget(dialogsCaption(passwordLabel, dialog));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     w.password = input(dialog, QStringLiteral("userPasswordField"), passwordLabel,
-                       isEdit ? QStringLiteral("Değiştirmek istemiyorsanız boş bırakın (min 8)") : QString());
+                       isEdit ? QStringLiteral("Değiştirmek istemiyorsanız boş bırakın (%1)").arg(passwordRuleHint.toLower()) : QString());
     w.password->setEchoMode(QLineEdit::Password);
     row->addWidget(w.password, 1);
     w.eye = new QPushButton(QStringLiteral("Göster"), dialog);
@@ -175,6 +181,16 @@ void UserFormWidgets::showErrors(const UserFormErrors& errors) const {
     show(passwordError, errors.password);
 }
 
+UserFormErrors UserFormWidgets::shownErrors() const {
+    const auto shown = [](const QLabel* line) { return line->isHidden() ? std::nullopt : std::optional(line->text()); };
+    return UserFormErrors{shown(nameError), shown(emailError), shown(passwordError)};
+}
+
+void UserFormWidgets::recheckAsTyped(const std::function<UserFormErrors(const UserFormFields&)>& validate) const {
+    const auto recheck = [this, validate] { showErrors(shownErrors().stillStanding(validate(fields()))); };
+    for (QLineEdit* field : {name, email, password}) QObject::connect(field, &QLineEdit::textChanged, field, recheck);
+}
+
 void UserFormWidgets::setEnabled(bool isEnabled, bool isRoleEnabled) const {
     for (QWidget* field : std::initializer_list<QWidget*>{name, email, username, password, eye}) field->setEnabled(isEnabled);
     role->setEnabled(isEnabled && isRoleEnabled);
@@ -185,6 +201,7 @@ AddUserDialog::AddUserDialog(std::shared_ptr<AddUserForm> form, std::function<vo
     : QDialog(parent), form_(std::move(form)), saved_(std::move(saved)), taskOwner_(taskOwner ? taskOwner : this) {
     QVBoxLayout* column = dialogColumn(this, QStringLiteral("addUserDialog"), QStringLiteral("Yeni Kullanıcı Ekle"));
     widgets_ = buildFields(this, column, form_->roleChoices(), form_->shownRole(), false);
+    widgets_.recheckAsTyped(&AddUserForm::validate);
     connect(widgets_.role, &QComboBox::activated, this, [this](int index) {
         form_->selectRole(static_cast<UserRole>(widgets_.role->itemData(index).toInt()));
     });
@@ -223,6 +240,7 @@ EditUserDialog::EditUserDialog(std::shared_ptr<EditUserForm> form, std::function
     widgets_.name->setText(account.name);
     widgets_.email->setText(account.email);
     widgets_.username->setText(account.username.value_or(QString()));
+    widgets_.recheckAsTyped(&EditUserForm::validate);
     connect(widgets_.role, &QComboBox::activated, this, [this](int index) {
         form_->selectRole(static_cast<UserRole>(widgets_.role->itemData(index).toInt()));
     });

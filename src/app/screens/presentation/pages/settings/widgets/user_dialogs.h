@@ -30,6 +30,9 @@ struct UserFormWidgets {
 
     UserFormFields fields() const;
     void showErrors(const UserFormErrors& errors) const;
+    UserFormErrors shownErrors() const;
+    // From then on each typed change clears the messages of fields that now pass.
+    void recheckAsTyped(const std::function<UserFormErrors(const UserFormFields&)>& validate) const;
     void setEnabled(bool isEnabled, bool isRoleEnabled) const;
 };
 

@@ -20,6 +20,7 @@
 #include "presentation/controllers/hazelnut_weighing_step_model.h"
 #include "presentation/controllers/hazelnut_wizard_validators.h"
 #include "presentation/widgets/calculators/calculator_choice_chip.h"
+#include "presentation/widgets/calculators/calculator_number_field.h"
 #include "presentation/widgets/customer_picker_widget.h"
 #include "presentation/widgets/hazelnut/wizard/hazelnut_wizard_dialog.h"
 #include "presentation/widgets/pos_flow_layout.h"
@@ -216,6 +217,8 @@ QWidget* HazelnutWeighingStep::buildInputs() {
     tareColumn->addLayout(chips);
     for (HazelnutStepField* field : {gross_, rendiment_, sacks_, tare_}) {
         field->lineEdit()->setInputMethodHints(field == sacks_ ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
+        // Kilos and the rendiment as every amount field takes them: digits and a decimal mark only.
+        if (field != sacks_) field->lineEdit()->setValidator(new CalculatorNumberValidator(field->lineEdit()));
     }
     gross_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { s.grossWeightText = t; }); };
     rendiment_->onEdited = [this](const QString& t) { edit([&](HazelnutWizardDialogState& s) { s.rendimentText = t; }); };
