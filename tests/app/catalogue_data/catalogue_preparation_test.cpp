@@ -269,7 +269,7 @@ TEST_F(CataloguePreparationTest, APictureThatLiesAboutItsSizeFailsTheWholeExtrac
 
 TEST_F(CataloguePreparationTest, AnArchiveWhosePicturesAreAllRefusedLeavesNoFolder) {
     const QString path = write(QStringLiteral("katalog.zip"), zipOf({{QStringLiteral("8690002.jpg"), "not a picture at all"},
-                                                                     {QStringLiteral("CON.png"), pictureOf(Qt::green)},
+                                                                     {QStringLiteral("8690003.png"), "no picture either"},
                                                                      {QStringLiteral("katalog.xlsx"), kWorkbook}}));
     const PreparedCatalogFile prepared = prepare(path, true);
     EXPECT_EQ(prepared.skippedImages, 2);

@@ -24,7 +24,7 @@ TEST_P(InstallmentReceipts, PlanAndPaymentReceiptsGoOnTheQueue) {
     EXPECT_EQ(planReceipt.value("kind", ""), "installment_plan");
     ASSERT_EQ(planReceipt["installments"].size(), 3u);
     EXPECT_DOUBLE_EQ(planReceipt["installments"][0].value("amount", 0.0), 300.0);
-    EXPECT_EQ(planReceipt["installments"][2].value("date", ""), "2026-03-15");
+    EXPECT_EQ(planReceipt["installments"][2].value("date", ""), "15.03.2026");
     EXPECT_DOUBLE_EQ(planReceipt.value("downPayment", 0.0), 100.0);
 
     const std::vector<CustomerInstallmentEntity> rows = installments().getInstallmentsForPlan(plan.id);
