@@ -140,7 +140,8 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
         if (step.isBeforeFirstRoute) beforeRoute << step.name;
     }
     EXPECT_EQ(names, (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs",
-                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "catalogueImportPictures",
+                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "pendingSaleReceipts",
+                                  "catalogueImportPictures",
                                   "remoteConfiguration", "warmUp"}));
     EXPECT_EQ(beforeRoute,
               (QStringList{"integrityCheck", "cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
