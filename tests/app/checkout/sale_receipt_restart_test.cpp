@@ -116,6 +116,20 @@ TEST_P(SaleReceiptRestartTest, AReceiptAlreadyQueuedIsNotQueuedAgain) {
     waitForDeliveries(2);
 }
 
+// A receipt the queue refuses (the shop's only printer is switched off) is reported where it
+// is refused and forgotten: a later start with the printer back prints no stale paper.
+TEST_P(SaleReceiptRestartTest, AReceiptTheQueueRefusesIsNotPrintedAtALaterStart) {
+    const QString saleId = payForTeaWithPrinting(true);
+    ASSERT_EQ(pendingReceipts(), 1);
+    db().execute(QStringLiteral("UPDATE printer_devices SET enabled = 0"));
+    EXPECT_EQ(startAgain(true), 0);
+    EXPECT_EQ(pendingReceipts(), 0);
+
+    db().execute(QStringLiteral("UPDATE printer_devices SET enabled = 1"));
+    EXPECT_EQ(startAgain(true), 0);
+    EXPECT_EQ(receiptJobsOf(saleId), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SaleReceiptRestartTest, ::testing::Values(ListBackend::legacy, ListBackend::core),
                          listBackendName);
 

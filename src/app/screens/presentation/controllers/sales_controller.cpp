@@ -115,12 +115,19 @@ QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Jso
     const std::shared_ptr<PrintingApplicationService> service = services_.printing();
     if (!service) throw StateError(QStringLiteral("Yazdırma servisi hazır değil."));
     const QString saleId = sale.id;
-    co_await service->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
-                                       std::move(paymentBreakdown), isReprint);
+    // Settled either way: a refusal is reported where it happens, and a row kept for it would
+    // print the receipt at some later start, long after the sale.
+    try {
+        co_await service->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
+                                           std::move(paymentBreakdown), isReprint);
+    } catch (...) {
+        if (!isReprint) settleReceipt(saleId);
+        throw;
+    }
     if (!isReprint) settleReceipt(saleId);
 }
 
-// The job is stored: a row left by a failure here finds it at the next start and goes.
+// A row a failure here leaves finds the job at the next start and goes.
 void SalesController::settleReceipt(const QString& saleId) {
     try {
         recorder_->settleReceipt(saleId);

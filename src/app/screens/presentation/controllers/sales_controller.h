@@ -69,14 +69,14 @@ public:
     // The terminal's approval; its errors unchanged. Takes no busy flag and changes no state.
     QCoro::Task<AuthorizedCardPayment> authorizeCardPayment(QString idempotencyKey, MoneyCents amount);
     // Once per sale; a reprint is the cashier's own request for another copy. The sale's first
-    // receipt, once queued, settles the receipt the sale committed with.
+    // receipt settles the receipt the sale committed with, queued or refused.
     QCoro::Task<> queueSaleReceipt(SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
                                    Settings settings, std::optional<Json> paymentBreakdown = std::nullopt,
                                    bool isReprint = false);
     // The receipts of sales that committed to print and never reached the queue (the application
     // died in between), queued as the counter would have queued them; with printing off they are
-    // forgotten. The queue keeps a sale to one receipt; one that fails stays for the next start.
-    // Returns how many were queued.
+    // forgotten. The queue keeps a sale to one receipt; one it refuses is logged and forgotten,
+    // and one whose sale cannot be read stays for the next start. Returns how many were queued.
     QCoro::Task<int> queuePendingReceipts(Settings settings, ReceiptProductLookup productOf);
     void returnItems(const ReturnItemsInput& input);
     void recordPartialPayment(const PartialPaymentInput& input);
