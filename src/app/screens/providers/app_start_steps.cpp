@@ -205,16 +205,17 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                     container.read(productRepositoryProvider);
                                 const std::shared_ptr<SalesController> sales =
                                     container.read(salesControllerProvider.notifier);
-                                const int queued = co_await sales->queuePendingReceipts(
-                                    settings, [products](const QString& productId) {
-                                        try {
-                                            return products->findById(productId);
-                                        } catch (const std::exception& error) {
-                                            qWarning().noquote() << "[App] reading a receipt line's product failed:"
-                                                                 << error.what();
-                                            return std::optional<ProductEntity>();
-                                        }
-                                    });
+                                ReceiptProductLookup productOf = [products](const QString& productId) {
+                                    try {
+                                        return products->findById(productId);
+                                    } catch (const std::exception& error) {
+                                        qWarning().noquote() << "[App] reading a receipt line's product failed:"
+                                                             << error.what();
+                                        return std::optional<ProductEntity>();
+                                    }
+                                };
+                                const int queued =
+                                    co_await sales->queuePendingReceipts(settings, std::move(productOf));
                                 if (queued > 0) qDebug().noquote() << "[App] receipts queued after a restart:" << queued;
                             },
                             false},
