@@ -143,7 +143,8 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
         if (step.isBeforeFirstRoute) beforeRoute << step.name;
     }
     EXPECT_EQ(names, (QStringList{"cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs", "integrityCheck",
-                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "catalogueImportPictures",
+                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "pendingSaleReceipts",
+                                  "catalogueImportPictures",
                                   "remoteConfiguration", "warmUp"}));
     EXPECT_EQ(beforeRoute, (QStringList{"cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("warmUp done")));

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTest>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +9,7 @@
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/services/backup_restore_steps.h"
 #include "startup_fixture.h"
+#include "support/fake_tcp_printer.h"
 
 namespace korvala::testing {
 namespace {
@@ -89,6 +93,58 @@ TEST_F(UnfinishedWorkStartupTest, AStartRemovesThePicturesOfAnImportThatNeverCom
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("catalogueImportPictures done")));
     EXPECT_FALSE(QFileInfo::exists(killed));
     EXPECT_TRUE(QFileInfo::exists(pictures.filePath(QStringLiteral("8690009.jpg"))));
+}
+
+// A sale committed with its receipt, and the application died before the receipt was queued:
+// the start queues it, and the start after that finds it queued.
+TEST_F(UnfinishedWorkStartupTest, AStartQueuesTheReceiptOfASaleThatDiedBeforeItsQueueOnce) {
+    keepLegacyEngine();
+    FakeTcpPrinter printer;
+    ASSERT_TRUE(printer.listen());
+    {
+        SqliteConnection& db = manager_->getDatabase();
+        const QString now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        db.execute(QStringLiteral("INSERT INTO printer_devices (id, name, language, transport, transport_config_json, "
+                                  "capabilities_json, enabled, created_at, updated_at) VALUES ('kasa', 'Kasa', "
+                                  "'escPos', 'tcp', ?, '{\"paperWidthMm\":80}', 1, ?, ?)"),
+                   {QStringLiteral("{\"host\":\"127.0.0.1\",\"port\":%1}").arg(printer.port()), now, now});
+        db.execute(QStringLiteral("INSERT INTO printer_routes (kind, device_id, design_profile_id, updated_at) "
+                                  "VALUES ('receipt', 'kasa', 'receipt-default-v1', ?)"),
+                   {now});
+        db.execute(QStringLiteral("INSERT INTO sales (id, total_amount, paid_amount, payment_method, status, created_at, "
+                                  "updated_at) VALUES ('sale-1', 25.0, 25.0, 'cash', 'completed', ?, ?)"),
+                   {now, now});
+        db.execute(QStringLiteral("INSERT INTO pending_sale_receipts (sale_id, payment_breakdown, created_at) "
+                                  "VALUES ('sale-1', NULL, ?)"),
+                   {now});
+        manager_->close();
+    }
+    const auto receiptJobs = [this] {
+        return manager_->getDatabase()
+            .queryInt64(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE kind = 'receipt' AND "
+                                       "instr(payload_json, '\"qrData\":\"sale|sale-1|') > 0"))
+            .value_or(-1);
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        startApp();
+        ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
+        ASSERT_TRUE(waitForDiagnostics(QStringLiteral("pendingSaleReceipts done")));
+        EXPECT_EQ(receiptJobs(), 1);
+        EXPECT_EQ(manager_->getDatabase().queryInt64(QStringLiteral("SELECT COUNT(*) FROM pending_sale_receipts")), 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return manager_->getDatabase().queryInt64(
+                           QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE state = 'delivered'")) == 1;
+            },
+            10000));
+        waitForSyncPass();
+        waitForStartedBackup();
+        root_.reset();
+        host_.reset();
+        AppBootstrap::resetForRetry(*manager_);
+    }
+    EXPECT_EQ(printer.connectionCount(), 1);
 }
 
 }  // namespace

@@ -499,6 +499,8 @@ TEST(EngineSoakChild, RunsOneStartAsTheSoakSays) {
         ASSERT_FALSE(counter.isNull());
         settleReturnedCart(app, app.companyId());
         EXPECT_TRUE(app.waitForDiagnostics(QStringLiteral("printRuntime done"), 60000));
+        // The receipts a kill left unqueued are queued by the start before they are counted.
+        EXPECT_TRUE(app.waitForDiagnostics(QStringLiteral("pendingSaleReceipts done"), 60000));
         EXPECT_TRUE(syncEverything(app, 120000));
         std::cout << "outbox pending " << app.container().read(syncProvider)->state().pendingOutboxCount << std::endl;
         for (const SaleEntity& sale : app.sales()) {

@@ -6,6 +6,9 @@
 
 #include "config/theme/pos_color_palette.h"
 #include "domain/repositories/i_database_health_repository.h"
+#include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/i_settings_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "infrastructure/bootstrap/crash_recovery_manager.h"
 #include "infrastructure/bootstrap/error_boundary.h"
 #include "infrastructure/bootstrap/pilot_cutover_gate.h"
@@ -29,6 +32,9 @@
 #include "providers/hardware_devices_connectivity.h"
 #include "providers/hardware_devices_provider.h"
 #include "providers/printing_providers.h"
+#include "providers/product_repository_providers.h"
+#include "providers/sales_providers.h"
+#include "providers/settings_repository_providers.h"
 #include "providers/shared_preferences_providers.h"
 #include "providers/sms_provider.h"
 #include "providers/upkeep_providers.h"
@@ -212,6 +218,31 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
             backups,
             hardwareDevices,
             printRuntime,
+            // A sale committed with its receipt and the application died before the receipt was
+            // queued: nothing else would ever print it.
+            DiagnosticsStep{QStringLiteral("pendingSaleReceipts"), milliseconds(10000),
+                            [self]() -> QCoro::Task<> {
+                                if (!self || !self->container_) co_return;
+                                ProviderContainer& container = *self->container_;
+                                const Settings settings = container.read(settingsRepositoryProvider)->getSettings();
+                                const std::shared_ptr<IProductRepository> products =
+                                    container.read(productRepositoryProvider);
+                                const std::shared_ptr<SalesController> sales =
+                                    container.read(salesControllerProvider.notifier);
+                                ReceiptProductLookup productOf = [products](const QString& productId) {
+                                    try {
+                                        return products->findById(productId);
+                                    } catch (const std::exception& error) {
+                                        qWarning().noquote() << "[App] reading a receipt line's product failed:"
+                                                             << error.what();
+                                        return std::optional<ProductEntity>();
+                                    }
+                                };
+                                const int queued =
+                                    co_await sales->queuePendingReceipts(settings, std::move(productOf));
+                                if (queued > 0) qDebug().noquote() << "[App] receipts queued after a restart:" << queued;
+                            },
+                            false},
             // The pictures an import left when the application died before its commit: no later
             // step would ever remove them.
             DiagnosticsStep{QStringLiteral("catalogueImportPictures"), milliseconds(10000),

@@ -149,7 +149,7 @@ std::shared_ptr<SaleRecorder> saleRecorder(Ref& ref) {
     if (isCoreOn && *isCoreOn) {
         if (std::shared_ptr<SaleRecorder> core = ref.watch(coreNextSaleRecorderProvider)) return core;
     }
-    return std::make_shared<LegacySaleRecorder>(ref.watch(salesServiceProvider));
+    return std::make_shared<LegacySaleRecorder>(ref.watch(salesServiceProvider), ref.watch(dbGatewayProvider));
 }
 
 std::shared_ptr<SalesController> salesController(Ref& ref) {

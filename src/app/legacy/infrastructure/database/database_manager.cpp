@@ -17,6 +17,7 @@
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/database/database_open_hooks.h"
 #include "infrastructure/database/database_storage_support.h"
+#include "infrastructure/database/pending_sale_receipts.h"
 #include "infrastructure/database/durability_pragmas.h"
 #include "infrastructure/database/schema/database_schema.h"
 #include "infrastructure/database/schema/database_schema_auxiliary.h"
@@ -248,6 +249,9 @@ void DatabaseManager::mainOpenHook(SqliteConnection& db, bool isQuickCheckDue) c
         if (db.queryInt64(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('customers') WHERE name = 'address'")) != 0) return;
         db.exec(QStringLiteral("ALTER TABLE customers ADD COLUMN address TEXT;"));
         qDebug().noquote() << "[DatabaseManager] open step: customers.address added";
+    });
+    ignoreFailure("pending_sale_receipts", [&] {
+        if (PendingSaleReceipts::ensure(db)) qDebug().noquote() << "[DatabaseManager] open step: pending_sale_receipts added";
     });
     ignoreFailure("customers.normalized_name", [&] {
         db.exec(QStringLiteral("UPDATE customers SET normalized_name = LOWER(name) WHERE (normalized_name IS NULL "

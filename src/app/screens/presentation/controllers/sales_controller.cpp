@@ -114,8 +114,58 @@ QCoro::Task<> SalesController::queueSaleReceipt(SaleEntity sale, std::vector<Jso
                                                 std::optional<Json> paymentBreakdown, bool isReprint) {
     const std::shared_ptr<PrintingApplicationService> service = services_.printing();
     if (!service) throw StateError(QStringLiteral("Yazdırma servisi hazır değil."));
-    co_await service->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
-                                       std::move(paymentBreakdown), isReprint);
+    const QString saleId = sale.id;
+    // Settled either way: a refusal is reported where it happens, and a row kept for it would
+    // print the receipt at some later start, long after the sale.
+    try {
+        co_await service->queueSaleReceipt(std::move(sale), std::move(lines), std::move(customer), std::move(settings),
+                                           std::move(paymentBreakdown), isReprint);
+    } catch (...) {
+        if (!isReprint) settleReceipt(saleId);
+        throw;
+    }
+    if (!isReprint) settleReceipt(saleId);
+}
+
+// A row a failure here leaves finds the job at the next start and goes.
+void SalesController::settleReceipt(const QString& saleId) {
+    try {
+        recorder_->settleReceipt(saleId);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[SalesController] settling the receipt of" << saleId << "failed:" << userMessageOf(error);
+    }
+}
+
+QCoro::Task<int> SalesController::queuePendingReceipts(Settings settings, ReceiptProductLookup productOf) {
+    const std::vector<PendingSaleReceipt> pending = recorder_->pendingReceipts();
+    int queued = 0;
+    for (const PendingSaleReceipt& receipt : pending) {
+        try {
+            std::optional<SaleEntity> sale;
+            if (settings.printReceipt) sale = saleRepository_->findById(receipt.saleId);
+            if (!sale) {
+                recorder_->settleReceipt(receipt.saleId);
+                qDebug().noquote() << "[SalesController] receipt of" << receipt.saleId << "dropped"
+                                   << (settings.printReceipt ? "(no such sale)" : "(printing off)");
+                continue;
+            }
+            std::optional<CustomerEntity> customer;
+            if (sale->customerId.isEmpty()) {
+                CustomerEntity walkIn;
+                walkIn.name = QStringLiteral("Genel Müşteri");
+                walkIn.createdAt = SystemClock::instance().now();
+                customer = walkIn;
+            }
+            std::vector<Json> lines = saleReceiptLines(*sale, productOf);
+            co_await queueSaleReceipt(std::move(*sale), std::move(lines), std::move(customer), settings,
+                                      receipt.paymentBreakdown);
+            ++queued;
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "[SalesController] queueing the receipt of" << receipt.saleId
+                                 << "failed:" << userMessageOf(error);
+        }
+    }
+    co_return queued;
 }
 
 void SalesController::returnItems(const ReturnItemsInput& input) {

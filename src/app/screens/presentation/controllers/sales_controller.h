@@ -16,6 +16,8 @@
 #include "platform/json.h"
 #include "platform/state/async_value.h"
 #include "platform/state/state_notifier.h"
+#include "domain/repositories/product_entity.h"
+#include "presentation/controllers/sale_details_view.h"
 #include "presentation/controllers/sale_list.h"
 
 namespace korvala {
@@ -66,10 +68,16 @@ public:
     RecordedSale createSale(const SaleCart& cart, const SalePayment& payment);
     // The terminal's approval; its errors unchanged. Takes no busy flag and changes no state.
     QCoro::Task<AuthorizedCardPayment> authorizeCardPayment(QString idempotencyKey, MoneyCents amount);
-    // Once per sale; a reprint is the cashier's own request for another copy.
+    // Once per sale; a reprint is the cashier's own request for another copy. The sale's first
+    // receipt settles the receipt the sale committed with, queued or refused.
     QCoro::Task<> queueSaleReceipt(SaleEntity sale, std::vector<Json> lines, std::optional<CustomerEntity> customer,
                                    Settings settings, std::optional<Json> paymentBreakdown = std::nullopt,
                                    bool isReprint = false);
+    // The receipts of sales that committed to print and never reached the queue (the application
+    // died in between), queued as the counter would have queued them; with printing off they are
+    // forgotten. The queue keeps a sale to one receipt; one it refuses is logged and forgotten,
+    // and one whose sale cannot be read stays for the next start. Returns how many were queued.
+    QCoro::Task<int> queuePendingReceipts(Settings settings, ReceiptProductLookup productOf);
     void returnItems(const ReturnItemsInput& input);
     void recordPartialPayment(const PartialPaymentInput& input);
     std::optional<SaleEntity> findSaleById(const QString& saleId);
@@ -87,6 +95,7 @@ private:
     void markListStale();
     void finishWrite();
     void auditSaleCreated(const RecordedSale& recorded);
+    void settleReceipt(const QString& saleId);
     void auditReturn(const ReturnItemsInput& input);
     void auditPartialPayment(const PartialPaymentInput& input, const std::optional<SaleEntity>& sale);
 

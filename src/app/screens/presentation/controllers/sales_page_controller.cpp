@@ -327,6 +327,10 @@ QCoro::Task<> SalesPageController::submitSale() {
                                                                    : QStringLiteral("checkout-") + microsecondsNow();
         // A card attempt closed as not charged moved the cart to a fresh key; the sale follows it.
         if (authorization && !flow->state().idempotencyKey.isEmpty()) cart.idempotencyKey = flow->state().idempotencyKey;
+        // The receipt commits with the sale: the application dying before it is queued leaves it to the next start.
+        if (const std::optional<Settings> settings = settingsForReceipt(); settings && settings->printReceipt) {
+            cart.receipt = SaleReceiptIntent{receiptBreakdownOf(snapshot)};
+        }
         recorded = sales->createSale(cart, paymentOf(snapshot, card->ledger));
     } catch (const std::exception& error) {
         failure = userMessageOf(error);

@@ -27,6 +27,17 @@ struct SaleCartLine {
     double sellingQuantity() const;
 };
 
+// A sale's receipt the print queue does not hold yet; the breakdown is the one the receipt shows.
+struct PendingSaleReceipt {
+    QString saleId;
+    std::optional<Json> paymentBreakdown;
+};
+
+// The shop prints the sale's receipt.
+struct SaleReceiptIntent {
+    std::optional<Json> paymentBreakdown;
+};
+
 // The cart the cashier confirmed: what the screen showed is what the sale records.
 struct SaleCart {
     // Empty for a walk-in sale.
@@ -35,6 +46,9 @@ struct SaleCart {
     MoneyCents discount;
     // Stays with the cart across failures and restarts, so a replay finds the sale it made.
     QString idempotencyKey;
+    // Commits with the sale, so the receipt of a sale whose application died before it was
+    // queued is still queued at the next start.
+    std::optional<SaleReceiptIntent> receipt;
 
     // None when a line or the sum does not fit 64 bits.
     std::optional<MoneyCents> subtotal() const;
@@ -94,6 +108,11 @@ public:
     virtual void recordLaterPayment(const LaterPayment& payment, const SaleActor& actor) = 0;
     // False where a debt is collected from the customer's account, not from one sale.
     virtual bool takesLaterPaymentsOnTheSale() const = 0;
+
+    // The receipts committed with their sales and not settled yet, oldest first.
+    virtual std::vector<PendingSaleReceipt> pendingReceipts() { return {}; }
+    // The sale's receipt is queued, or no longer wanted; one already settled is no error.
+    virtual void settleReceipt(const QString& saleId) { (void)saleId; }
 };
 
 }  // namespace korvala

@@ -5,6 +5,7 @@
 
 #include "core_next/domain/auth/actor_context.h"
 #include "core_next/domain/models/core_checkout_cart.h"
+#include "domain/services/sale_recorder.h"
 
 namespace korvala {
 
@@ -15,6 +16,8 @@ struct CheckoutRequest {
     std::optional<QString> idempotencyKey;
     ActorContext actor;
     std::optional<QString> branchId;
+    // The shop prints the receipt: its row commits with the sale.
+    std::optional<SaleReceiptIntent> receipt;
 };
 
 }  // namespace korvala

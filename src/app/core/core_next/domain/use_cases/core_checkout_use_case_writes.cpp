@@ -1,9 +1,12 @@
 // The transaction body of CoreCheckoutUseCase: every row of one sale, in a fixed order.
+#include <QDebug>
 #include <cmath>
 
 #include "core_next/domain/services/ledger_service.h"
 #include "core_next/domain/use_cases/core_checkout_use_case.h"
+#include "core_next/infrastructure/database/core_next_tx_context.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
+#include "infrastructure/database/pending_sale_receipts.h"
 
 namespace korvala {
 
@@ -103,6 +106,18 @@ SaleOrderEntity CoreCheckoutUseCase::writeSale(SqliteConnection& connection, con
         debt.paid = amounts.paid;
         debt.debt = amounts.debt;
         SyncV4PayloadAdapter::buildFinancialTransactionMutation(debt).insertInto(connection);
+    }
+    if (request.receipt) {
+        try {
+            CoreNextTxContext::runInTransaction(connection, [&](SqliteConnection& held) {
+                held.execute(PendingSaleReceipts::insertStatement(),
+                             {saleId, PendingSaleReceipts::breakdownValue(request.receipt->paymentBreakdown),
+                              saleTime.toLocalIso()});
+            });
+        } catch (const SqliteError& error) {
+            // The sale goes on: the counter still queues its receipt, only a death before that loses it.
+            qWarning().noquote() << "[CoreCheckoutUseCase] the receipt's row was not written:" << error.what();
+        }
     }
 
     SaleOrderEntity result;

@@ -19,6 +19,7 @@
 #include "infrastructure/database/durability_pragmas.h"
 #include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/database/product_catalogue_columns.h"
+#include "infrastructure/database/pending_sale_receipts.h"
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
 
@@ -229,6 +230,7 @@ std::shared_ptr<SqliteConnection> openConnectionAtCurrentVersion(const QString& 
         ProductCatalogueColumns::ensure(*connection, ProductCatalogueColumns::Engine::core);
         CustomerDuplicateKeys::ensure(*connection);
         CustomerNameOrderColumn::ensure(*connection);
+        if (PendingSaleReceipts::ensure(*connection)) qDebug().noquote() << "[CoreAppDatabase] pending_sale_receipts added";
     } catch (...) {
         connection->close();
         throw;

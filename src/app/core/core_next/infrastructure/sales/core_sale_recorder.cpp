@@ -1,5 +1,6 @@
 #include "core_next/infrastructure/sales/core_sale_recorder.h"
 
+#include "infrastructure/database/pending_sale_receipts.h"
 #include "platform/scoped_flag.h"
 
 namespace korvala {
@@ -82,6 +83,7 @@ RecordedSale CoreSaleRecorder::record(const SaleCart& cart, const SalePayment& p
     request.receiptNo = QStringLiteral("RCP-%1").arg(clock_.now().microseconds());
     if (!cart.idempotencyKey.isEmpty()) request.idempotencyKey = cart.idempotencyKey;
     request.actor = actor;
+    request.receipt = cart.receipt;
 
     const SaleOrderEntity stored = checkout_->execute(request);
     const Json map = legacySaleMap(stored, actor.userId, payment.method, request.idempotencyKey.value_or(request.receiptNo));
@@ -123,6 +125,19 @@ void CoreSaleRecorder::returnItems(const SaleReturn& request, const SaleActor&) 
     refund.manualRefundApproved =
         (method == u"cash" || method == u"balance" || method == u"credit") && actor.hasPermission(AppPermission::refund);
     refunds_->execute(refund);
+}
+
+std::vector<PendingSaleReceipt> CoreSaleRecorder::pendingReceipts() {
+    std::vector<PendingSaleReceipt> pending;
+    for (const SqliteRow& row : database_->targetDb()->query(PendingSaleReceipts::selectStatement())) {
+        pending.push_back({row.textOr(QStringLiteral("sale_id")), PendingSaleReceipts::breakdownOf(row)});
+    }
+    return pending;
+}
+
+void CoreSaleRecorder::settleReceipt(const QString& saleId) {
+    database_->transaction(
+        [&](SqliteConnection& connection) { connection.execute(PendingSaleReceipts::deleteStatement(), {saleId}); });
 }
 
 void CoreSaleRecorder::recordLaterPayment(const LaterPayment&, const SaleActor&) {

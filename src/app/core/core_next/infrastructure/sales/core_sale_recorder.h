@@ -31,6 +31,8 @@ public:
     // Debts are collected from the customer's page here.
     void recordLaterPayment(const LaterPayment& payment, const SaleActor& actor) override;
     bool takesLaterPaymentsOnTheSale() const override { return false; }
+    std::vector<PendingSaleReceipt> pendingReceipts() override;
+    void settleReceipt(const QString& saleId) override;
 
     // The split of a sale's amount due over payment parts, from the payment word and metadata.
     static std::vector<PaymentSplitEntity> buildSalePaymentSplits(const SalePayment& payment, MoneyCents amountDue,

@@ -138,6 +138,8 @@ public:
         inner_->recordLaterPayment(payment, actor);
     }
     bool takesLaterPaymentsOnTheSale() const override { return inner_->takesLaterPaymentsOnTheSale(); }
+    std::vector<PendingSaleReceipt> pendingReceipts() override { return inner_->pendingReceipts(); }
+    void settleReceipt(const QString& saleId) override { inner_->settleReceipt(saleId); }
 
 private:
     const std::shared_ptr<SaleRecorder> inner_;
