@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     // A network or timer task a test left running (a sync pass the application began as its
     // window closed) ends by its own time limit; cut off at exit its frame would read as a leak.
-    QTest::qWaitFor([] { return korvala::GuardedTaskRunner::bodiesRunning() == 0; }, 60000);
+    if (!QTest::qWaitFor([] { return korvala::GuardedTaskRunner::bodiesRunning() == 0; }, 60000)) {
+        std::fprintf(stderr, "%d guarded tasks still running at exit\n", korvala::GuardedTaskRunner::bodiesRunning());
+    }
     return result;
 }
