@@ -10,6 +10,7 @@
 #include <map>
 #include <string_view>
 
+#include "bench_statement_count.h"
 #include "bench_shops.h"
 
 namespace korvala {
@@ -123,16 +124,7 @@ void BM_RawSqliteSameRows(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqliteSameRows)->Unit(benchmark::kMicrosecond);
 
-// Statements of one sale, trigger entries not counted; KORVALA_PRINT_STATEMENTS=1 lists them
-// with their query plans, for finding what grows with the file.
-int countStatement(unsigned, void* context, void* statement, void* text) {
-    if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
-    ++*static_cast<int*>(context);
-    static const bool isListed = qEnvironmentVariableIsSet("KORVALA_PRINT_STATEMENTS");
-    if (isListed) std::printf("  %s\n", sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement)));
-    return 0;
-}
-
+// Statements of one sale on a file of 200 sales (bench::countStatement).
 void BM_CheckoutStatements(benchmark::State& state) {
     Shop shop("statements.db");
     const CoreCheckoutUseCase checkout(shop.database);
@@ -142,7 +134,7 @@ void BM_CheckoutStatements(benchmark::State& state) {
     for (auto _ : state) {
         const CheckoutRequest request = shop.nextRequest();
         statements = 0;
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, &statements);
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, bench::countStatement, &statements);
         benchmark::DoNotOptimize(checkout.execute(request));
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_statement_count.h"
 #include "bench_legacy_counter_floor.h"
 #include "bench_shops.h"
 #include "domain/events/event_publisher.h"
@@ -49,21 +50,13 @@ BENCHMARK(BM_ServiceCashSale)->Unit(benchmark::kMillisecond);
 // lists them, for finding what a sale repeats or what grows with the file.
 int g_serviceStatements = 0;
 
-int countStatement(unsigned, void* context, void* statement, void* text) {
-    if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
-    ++*static_cast<int*>(context);
-    static const bool isListed = qEnvironmentVariableIsSet("KORVALA_PRINT_STATEMENTS");
-    if (isListed) std::printf("  %s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-    return 0;
-}
-
 void BM_ServiceStatements(benchmark::State& state) {
     bench::LegacyCounter counter;
     for (int i = 0; i < 3; ++i) counter.sell();
     sqlite3* db = counter.shop.db().handle();
     for (auto _ : state) {
         g_serviceStatements = 0;
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, &g_serviceStatements);
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, bench::countStatement, &g_serviceStatements);
         benchmark::DoNotOptimize(counter.sell());
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
     }

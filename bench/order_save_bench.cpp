@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "bench_statement_count.h"
 #include "bench_engine_shops.h"
 #include "bench_median_reporter.h"
 #include "bench_routed_shop.h"
@@ -426,15 +427,6 @@ void BM_SaveBesideFloor(benchmark::State& state) {
 int g_saveStatements = 0;
 int g_floorStatements = 0;
 
-int countStatement(unsigned, void* context, void* statement, void* text) {
-    if (std::string_view(static_cast<const char*>(text)).starts_with("--")) return 0;
-    ++*static_cast<int*>(context);
-    // KORVALA_PRINT_STATEMENTS=1 lists them, for finding what a save repeats.
-    static const bool isListed = qEnvironmentVariableIsSet("KORVALA_PRINT_STATEMENTS");
-    if (isListed) std::printf("  %s\n", sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-    return 0;
-}
-
 void BM_SaveStatements(benchmark::State& state) {
     Shop& own = shop(true);
     const auto lifecycle = own.container->read(orderLifecycleServiceProvider);
@@ -444,12 +436,12 @@ void BM_SaveStatements(benchmark::State& state) {
     for (auto _ : state) {
         const OrderEntity order = own.draft(QStringLiteral("ord-count-%1").arg(++own.saved), 1.0);
         g_saveStatements = 0;
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, &g_saveStatements);
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, bench::countStatement, &g_saveStatements);
         lifecycle->createOrder(OrdersNotificationOps::formatOrderItems(order.items), order, std::nullopt,
                                QStringLiteral("cash"), total, total);
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
         g_floorStatements = 0;
-        sqlite3_trace_v2(floor.db, SQLITE_TRACE_STMT, countStatement, &g_floorStatements);
+        sqlite3_trace_v2(floor.db, SQLITE_TRACE_STMT, bench::countStatement, &g_floorStatements);
         floor.save();
         sqlite3_trace_v2(floor.db, 0, nullptr, nullptr);
     }
