@@ -87,7 +87,9 @@ TEST(PasswordRule, TheAdministratorStepAsksForTheStrongRule) {
         EXPECT_EQ(strongPasswordRuleError(item.password), expected);
         EXPECT_EQ(admin.validate({QStringLiteral("Ali Kaya"), QStringLiteral("ali"), item.password}).password, expected);
         // Whatever the strong rule passes, the cloud's registration under the shop's rule takes.
-        if (item.passes) EXPECT_EQ(passwordRuleError(item.password), std::nullopt);
+        if (item.passes) {
+            EXPECT_EQ(passwordRuleError(item.password), std::nullopt);
+        }
     }
 }
 

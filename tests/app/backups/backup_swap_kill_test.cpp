@@ -52,7 +52,9 @@ protected:
     static void copyOver(const QString& from, const QString& to) {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             QFile::remove(to + suffix);
-            if (QFile::exists(from + suffix)) ASSERT_TRUE(QFile::copy(from + suffix, to + suffix));
+            if (QFile::exists(from + suffix)) {
+                ASSERT_TRUE(QFile::copy(from + suffix, to + suffix));
+            }
         }
     }
 };
@@ -151,7 +153,9 @@ TEST_P(BackupSwapKillTest, AKillAtEachStepOfTheSwapStartsOnTheWholeOldOrTheWhole
         const bool isRestored = side.customers == 1 && side.sales == 0 && side.probes == 0;
         EXPECT_TRUE(isOld || isRestored) << "customers " << side.customers << ", sales " << side.sales << ", probes " << side.probes;
         outcomes.insert(isOld ? QStringLiteral("old") : QStringLiteral("restored"));
-        if (isPastTheLastStep) EXPECT_TRUE(isRestored);
+        if (isPastTheLastStep) {
+            EXPECT_TRUE(isRestored);
+        }
     }
     EXPECT_TRUE(isPastTheLastStep);
     EXPECT_EQ(outcomes, (std::set<QString>{QStringLiteral("old"), QStringLiteral("restored")}));

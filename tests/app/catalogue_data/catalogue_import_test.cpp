@@ -200,7 +200,9 @@ TEST_P(CatalogueStrategyTest, ACatalogueImportedAgainUnchangedSendsNothingOnTheC
     rows[1] = row(QStringLiteral("8690002"), QStringLiteral("Ürün 1"), QStringLiteral("6,00"), QStringLiteral("3"));
     importRows(rows, strategy);
     EXPECT_EQ(lastPayload(QStringLiteral("8690002")).value("price", -1.0), 6.0);
-    if (isCore()) EXPECT_EQ(outboxTotal(), 1);
+    if (isCore()) {
+        EXPECT_EQ(outboxTotal(), 1);
+    }
 }
 
 TEST_P(CatalogueStrategyTest, ARowWithAPriceOrStockNoProductMayCarryIsLeftOutWithItsLineAndReason) {

@@ -291,7 +291,9 @@ TEST_F(HardwarePageTest, PrinterTestAnsweredRightWrongAndLater) {
         notices_.clear();
         printAnswer_ = c.answer;
         runTask(p->testDevice(cards(p.get())[0]->device()));
-        if (c.notice) EXPECT_EQ(notices_, QStringList{QString::fromUtf8(c.notice)});
+        if (c.notice) {
+            EXPECT_EQ(notices_, QStringList{QString::fromUtf8(c.notice)});
+        }
         else EXPECT_TRUE(notices_.isEmpty()) << notices_.join('\n').toStdString();
     }
 }

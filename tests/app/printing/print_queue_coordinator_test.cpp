@@ -58,7 +58,9 @@ TEST(DrawerPulseOfCopies, OnlyTheFirstCopyOpensTheDrawer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(copiesWithOneDrawerPulse(c.document, c.copies), c.sent);
-        if (c.sent) EXPECT_EQ(c.sent->count(pulse), 1);
+        if (c.sent) {
+            EXPECT_EQ(c.sent->count(pulse), 1);
+        }
     }
 }
 

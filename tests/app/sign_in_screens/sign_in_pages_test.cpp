@@ -206,7 +206,9 @@ TEST_F(SignInPagesTest, AfterASignOutOrUserSwitchTheFormHoldsNoPassword) {
         QLineEdit* password = child<QLineEdit>(page, "passwordField");
         ASSERT_TRUE(identifier && password);
         const QString expected = QString::fromLatin1(item.identifier);
-        if (!expected.isEmpty()) ASSERT_TRUE(QTest::qWaitFor([&] { return identifier->text() == expected; }, 5'000));
+        if (!expected.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return identifier->text() == expected; }, 5'000));
+        }
         QApplication::processEvents();
         EXPECT_EQ(identifier->text(), expected);
         EXPECT_TRUE(password->text().isEmpty());
