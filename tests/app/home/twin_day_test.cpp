@@ -16,6 +16,7 @@
 #include "presentation/controllers/customer_ledger_view.h"
 #include "presentation/controllers/receivables_model.h"
 #include "providers/customer_repository_providers.h"
+#include "providers/database_providers.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
 #include "providers/dashboard_providers.h"
 #include "providers/end_of_day_providers.h"
@@ -56,7 +57,8 @@ protected:
                                                                std::make_shared<const CoreRefundUseCase>(core_),
                                                                std::make_shared<const SignedIn>());
             } else {
-                recorder_ = std::make_shared<LegacySaleRecorder>(container().read(salesServiceProvider));
+                recorder_ = std::make_shared<LegacySaleRecorder>(container().read(salesServiceProvider),
+                                                                 container().read(dbGatewayProvider));
             }
         }
         return *recorder_;
