@@ -109,7 +109,7 @@ std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::
     if (trimmed.isEmpty()) return {};
     std::vector<FinancialTransactionEntity> entries;
     core_repo::forEachRow(CoreNextTxContext::executor(context_.db()),
-                          QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC").arg(column),
+                          QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC, rowid DESC").arg(column),
                           {trimmed},
                           [&](const SqliteRow& row) { entries.push_back(CoreNextFinancialTxHelpers::rowToEntity(row, context_.now())); });
     return entries;
