@@ -98,7 +98,8 @@ TEST_P(CustomerPickerWidgetTest, AQuickBurstOfKeystrokesWritesOnceAndAClearWrite
     QTest::keyClicks(picker->searchField(), QStringLiteral(" k"));
     QTest::mouseClick(picker->clearButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !writes_.empty(); }, 60'000));
-    QTest::qWait(400);  // nothing of the cleared keys follows
+    // The pause the cleared keys started is stopped: nothing of them can follow.
+    EXPECT_FALSE(picker->searchTimer()->isActive());
     EXPECT_EQ(writes_, (std::vector<QString>{""}));
     EXPECT_TRUE(picker->searchField()->text().isEmpty());
 }

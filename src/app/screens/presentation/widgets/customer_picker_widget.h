@@ -53,6 +53,8 @@ public:
     // For tests: the parts a user touches.
     QLineEdit* searchField() const { return search_; }
     QToolButton* clearButton() const { return clear_; }
+    // The typing pause before a search is written; a clear stops it.
+    QTimer* searchTimer() const { return searchTimer_; }
     QListView* listView() const { return list_; }
     QPushButton* newCustomerButton() const { return newCustomer_; }
     QPushButton* emptyAddButton() const { return emptyAdd_; }
