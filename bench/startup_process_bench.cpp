@@ -195,6 +195,19 @@ void BM_AppSignedInToShell(benchmark::State& state) {
     runStart(state, kBuildDir + "/korvalaos", false, "route /", true);
 }
 
+// Each repetition starts the program on `shop` to its sign-in page, the time kept as `sample`.
+void timeToSignInPage(benchmark::State& state, const Home& shop, const char* sample) {
+    for (auto _ : state) {
+        const double ms = timeToLine(kBuildDir + "/korvalaos", shop, "route /login");
+        if (ms < 0) {
+            state.SkipWithError("the program never reached its first screen");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        samples()[sample].push_back(ms);
+    }
+}
+
 // A shop's file grown to 200 MB: the sign-in page must not wait for checks that grow with it.
 // One shop for every repetition, as a shop starts day after day; its very first start on this
 // computer, which makes the new engine's file once, is timed apart.
@@ -205,15 +218,7 @@ void BM_AppWith200MbShopFileToSignInPage(benchmark::State& state) {
         samples()["login200first"].push_back(timeToLine(kBuildDir + "/korvalaos", *made, "route /login"));
         return made;
     }();
-    for (auto _ : state) {
-        const double ms = timeToLine(kBuildDir + "/korvalaos", *shop, "route /login");
-        if (ms < 0) {
-            state.SkipWithError("the program never reached its first screen");
-            return;
-        }
-        state.SetIterationTime(ms / 1000.0);
-        samples()["login200"].push_back(ms);
-    }
+    timeToSignInPage(state, *shop, "login200");
 }
 
 // The real shop's shape to the sign-in page: what grows with the file (the full integrity and
@@ -227,15 +232,7 @@ void BM_AppWithRealShopToSignInPage(benchmark::State& state) {
         samples()["realfirst"].push_back(timeToLine(kBuildDir + "/korvalaos", *made, "route /login"));
         return made;
     }();
-    for (auto _ : state) {
-        const double ms = timeToLine(kBuildDir + "/korvalaos", *shop, "route /login");
-        if (ms < 0) {
-            state.SkipWithError("the program never reached its first screen");
-            return;
-        }
-        state.SetIterationTime(ms / 1000.0);
-        samples()["real"].push_back(ms);
-    }
+    timeToSignInPage(state, *shop, "real");
 }
 
 BENCHMARK(BM_BareRunner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
