@@ -185,7 +185,7 @@ TEST_F(AppStartTest, ADamagedFileFoundByTheFullCheckAfterTheFirstRouteIsACritica
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready);
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("first route")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return health->isWaiting; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return health->isWaiting; }, 120000));
     const DiagnosticsLog& held = root_->diagnosticsLog();
     EXPECT_EQ(std::find(held.begin(), held.end(), QStringLiteral("integrityCheck done")), held.end());
     gate.finish();

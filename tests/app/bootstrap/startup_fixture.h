@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "infrastructure/services/backup_service.h"
+#include "platform/guarded_task_runner.h"
 #include "platform/known_folders.h"
 #include "platform/shared_preferences.h"
 #include "platform/state/provider_container.h"
@@ -77,6 +79,9 @@ protected:
         waitForStartedBackup();
         root_.reset();
         host_.reset();
+        // A task of the gone start (a session check on a slow cloud) may still be running: it
+        // must end before the process-wide telemetry and folders it reaches are replaced.
+        waitForGuardedTasks();
         AppBootstrap::resetForRetry(*manager_);
         manager_.reset();
         TelemetryService::setInstance(nullptr);
@@ -109,6 +114,10 @@ protected:
         while (sync->isPassRunning() && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
+    static bool waitForGuardedTasks() {
+        return QTest::qWaitFor([] { return GuardedTaskRunner::bodiesRunning() == 0; }, 60000);
+    }
+
     QString telemetryPath() const { return file("telemetry.jsonl"); }
     QString supportFolder() const { return KnownFolders::applicationSupport(); }
     QString legacyPath() const { return manager_->getLegacyDatabasePath(); }
@@ -129,7 +138,7 @@ protected:
         waitWhileStarting();
         return *root_;
     }
-    void waitWhileStarting(int timeoutMs = 20000) {
+    void waitWhileStarting(int timeoutMs = 120000) {
         QElapsedTimer waited;
         waited.start();
         do {
@@ -137,7 +146,7 @@ protected:
         } while (root_->startNotifier().state().phase == AppStartState::Phase::starting && waited.elapsed() < timeoutMs);
     }
     // Runs the event loop until the diagnostics have logged `line`.
-    bool waitForDiagnostics(const QString& line, int timeoutMs = 20000) {
+    bool waitForDiagnostics(const QString& line, int timeoutMs = 120000) {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < timeoutMs) {

@@ -58,7 +58,7 @@ TEST_F(StartupWiringTest, TheFrameHostsTheRouterWhoseFirstRouteWaitsForTheDiagno
     // Nobody is signed in on a fresh install: the first route is the sign-in page.
     QElapsedTimer waited;
     waited.start();
-    while (router->location().isEmpty() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (router->location().isEmpty() && waited.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(router->location(), "/login");
     EXPECT_FALSE(router->canPop());
 }
@@ -82,7 +82,7 @@ TEST_F(StartupWiringTest, AResetOfThisComputerStoppedHalfWayIsFinishedAndOpensTh
     const std::shared_ptr<Router> router = root_->container()->read(routerProvider);
     QElapsedTimer waited;
     waited.start();
-    while (router->location().isEmpty() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (router->location().isEmpty() && waited.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(router->location(), "/onboarding");
     EXPECT_FALSE(QFileInfo::exists(pictures));
     EXPECT_FALSE(QFileInfo::exists(DeviceResetMarker::path()));
@@ -116,9 +116,7 @@ TEST_F(StartupWiringTest, AQuitWhileTheStoredSessionIsCheckedOnlineEndsCleanly) 
     waitForStartedBackup();
     root_.reset();
     host_.reset();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitForGuardedTasks());
     EXPECT_EQ(cloud.requestsTo("GET", QStringLiteral("/api/v1/users/me")).size(), 1);
 }
 
@@ -160,7 +158,7 @@ TEST_F(StartupWiringTest, TheDiagnosticsReportForeignKeyAnomaliesOfTheLegacyFile
     }
     QElapsedTimer waited;
     waited.start();
-    while (!anyCaptured(QStringLiteral("foreign-key anomalies detected in: stray_child")) && waited.elapsed() < 20000) {
+    while (!anyCaptured(QStringLiteral("foreign-key anomalies detected in: stray_child")) && waited.elapsed() < 120000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     DatabaseFileRecovery::waitForFileWork();

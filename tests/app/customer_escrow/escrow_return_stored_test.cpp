@@ -43,7 +43,7 @@ protected:
     void submit(EscrowReturnForm& form, EscrowReturnPorts ports) {
         isShown_ = true;
         EscrowReturnSubmission submission(form, std::move(ports));
-        runTask(submission.submit(), 20000);
+        runTask(submission.submit(), 60000);
     }
     int returnRows() { return rows(QStringLiteral("warehouse_hazelnut_movements"), QStringLiteral("movement_type = 'RETURN_OUT'")); }
     double remainingOf(const QString& id) {

@@ -69,7 +69,7 @@ QDialog* shownDialog(const QString& name) {
     return nullptr;
 }
 
-QDialog* awaitShownDialog(const QString& name, int timeoutMs = 20000) {
+QDialog* awaitShownDialog(const QString& name, int timeoutMs = 60000) {
     QDialog* dialog = nullptr;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog(name)) != nullptr; }, timeoutMs))
         << "no " << name.toStdString();

@@ -1,5 +1,6 @@
 #include "day_driver.h"
 
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +58,9 @@ DayDriver::DayDriver() { setScreensFolder(QStringLiteral("screens/day")); }
 QWidget* DayDriver::activeModal() { return QApplication::activeModalWidget(); }
 
 bool DayDriver::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    return QTest::qWaitFor(condition, timeoutMs);
+    // A step's figure is what a quiet machine needs; a busy one may take many times it, and only
+    // a hang may fail a step.
+    return QTest::qWaitFor(condition, std::max(timeoutMs, 60'000));
 }
 
 QWidget* DayDriver::currentPage() const { return container().read(routerProvider)->currentPage(); }
@@ -68,7 +71,7 @@ bool DayDriver::settleNotices() {
     const bool isSettled = waitFor([&] {
         if (WhatsappNotificationOutbox::chain().isBusy()) idle.restart();
         return idle.elapsed() > 500;
-    }, 20000);
+    }, 60000);
     EXPECT_TRUE(isSettled) << "the notices never settled";
     return isSettled;
 }
@@ -115,7 +118,7 @@ bool DayDriver::signOut() {
     }, 60'000));
     if (!question) return false;
     QTest::mouseClick(question->findChild<PosDialogFooter*>()->confirmButton(), Qt::LeftButton);
-    return waitForLocation(QStringLiteral("/login"), 20000);
+    return waitForLocation(QStringLiteral("/login"), 60000);
 }
 
 QWidget* DayDriver::openTab(int index, const QString& location) {

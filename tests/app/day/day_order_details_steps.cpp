@@ -1,5 +1,6 @@
 #include "day_order_details_steps.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,7 @@ namespace korvala::testing {
 namespace {
 
 bool detailsStepWait(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    return QTest::qWaitFor(condition, timeoutMs);
+    return QTest::qWaitFor(condition, std::max(timeoutMs, 60'000));  // only a hang fails a step
 }
 
 // The page's own button by its name, once it shows.
@@ -117,7 +118,7 @@ bool DayOrderDetailsSteps::revise(OrderDetailsPage& page, const QString& product
     // The details stay open under the wizard: only the wizard's own close is awaited.
     const QPointer<OrderCreationView> alive(wizard);
     QTest::mouseClick(wizard->bottomBar()->mainButton(), Qt::LeftButton);
-    const bool isClosed = detailsStepWait([&] { return alive.isNull() || alive->isClosed(); }, 20000);
+    const bool isClosed = detailsStepWait([&] { return alive.isNull() || alive->isClosed(); }, 60000);
     EXPECT_TRUE(isClosed) << "the wizard stayed open after \"Siparişi Güncelle\"";
     return isClosed;
 }

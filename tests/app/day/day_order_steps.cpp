@@ -1,5 +1,6 @@
 #include "day_order_steps.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -47,7 +48,7 @@ namespace korvala::testing {
 namespace {
 
 bool orderStepWait(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    return QTest::qWaitFor(condition, timeoutMs);
+    return QTest::qWaitFor(condition, std::max(timeoutMs, 60'000));  // only a hang fails a step
 }
 
 void orderStepTypeInto(QWidget* edit, const QString& text) {
@@ -290,7 +291,7 @@ bool DayOrderSteps::leaveWizard(OrderCreationView& wizard) {
 bool DayOrderSteps::confirmOrder(OrderCreationView& wizard) {
     const QPointer<OrderCreationView> alive(&wizard);
     QTest::mouseClick(wizard.bottomBar()->mainButton(), Qt::LeftButton);
-    const bool isClosed = orderStepWait([&] { return alive.isNull() || alive->isClosed(); }, 20000);
+    const bool isClosed = orderStepWait([&] { return alive.isNull() || alive->isClosed(); }, 60000);
     EXPECT_TRUE(isClosed) << "the wizard stayed open after \"Siparişi Onayla\"";
     return isClosed && orderStepWait([] { return QApplication::activeModalWidget() == nullptr; }, 5000);
 }

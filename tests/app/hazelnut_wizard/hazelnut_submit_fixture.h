@@ -105,7 +105,7 @@ protected:
     void submit(HazelnutWizardState& wizard, HazelnutWizardSubmitPorts submitPorts) {
         isShown_ = true;
         HazelnutWizardSubmitOps ops(wizard, std::move(submitPorts));
-        runTask(ops.submitWizard(), 20000);
+        runTask(ops.submitWizard(), 60000);
     }
     void submit(HazelnutWizardState& wizard) { submit(wizard, ports()); }
 

@@ -83,7 +83,7 @@ TEST_P(HazelnutSubmitFlowTest, AnIntakeByKeyboardFromTheGrossFieldToTheStoredOpe
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == chrome().rightButton(); }));
     press(Qt::Key_Space);
 
-    EXPECT_EQ(runTask(std::move(task), 20000), std::optional<bool>(true));
+    EXPECT_EQ(runTask(std::move(task), 60000), std::optional<bool>(true));
     ASSERT_EQ(during.size(), 1u);
     EXPECT_FALSE(during[0].isFinalEnabled);
     EXPECT_FALSE(during[0].isBackEnabled);

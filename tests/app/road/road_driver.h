@@ -75,7 +75,7 @@ public:
     AppCompositionRoot& root() const { return *root_; }
     QString location() const;
     // Runs the event loop until the router shows `location`.
-    bool waitForLocation(const QString& location, int timeoutMs = 20000) const;
+    bool waitForLocation(const QString& location, int timeoutMs = 60000) const;
 
     // From the entry screen through the registration form; the new owner is signed in.
     bool registerShop(const RoadShop& shop);

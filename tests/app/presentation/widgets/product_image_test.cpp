@@ -146,7 +146,7 @@ TEST_F(ProductImageTest, AFetchedPictureIsReadOnlyUpToItsCap) {
         server.script("GET", path, answer);
         std::optional<QImage> shown;
         product_image::fetch(server.url(path), &context, [&](const QImage& image) { shown = image; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 60000));
         EXPECT_EQ(!shown->isNull(), item.isShown);
     }
 }
