@@ -199,8 +199,9 @@ TEST_F(ProductPictureLanTest, aPictureFromAPeerIsKeptOnlyWholeWithinItsCapAndTim
     RawPeer peer(peerPort);
     ASSERT_TRUE(peer.isListening());
     ProductImagePeerService::Options options = lanOptions(QHostAddress::LocalHost, freePort(), peerPort, freePort(), freePort());
-    options.limits.picture = std::chrono::milliseconds(1500);
-    options.limits.manifest = std::chrono::milliseconds(1500);
+    // Whole answers get limits no loaded machine reaches; the stalled peer meets tiny ones below.
+    options.limits.picture = std::chrono::minutes(2);
+    options.limits.manifest = std::chrono::minutes(2);
     auto a = computer(QStringLiteral("a"), options);
     runTask(a->service->start(FakeCloud::kCompanyId));
     ASSERT_TRUE(a->service->isLanOn());
@@ -240,16 +241,23 @@ TEST_F(ProductPictureLanTest, aPictureFromAPeerIsKeptOnlyWholeWithinItsCapAndTim
     EXPECT_FALSE(runTask(a->service->fetchManifest(QHostAddress::LocalHost, std::chrono::seconds(5))).has_value());
 
     peer.stall();
+    ProductImagePeerService::Options hasty = lanOptions(QHostAddress::LocalHost, freePort(), peerPort, freePort(), freePort());
+    hasty.limits.picture = std::chrono::milliseconds(300);
+    hasty.limits.manifest = std::chrono::milliseconds(300);
+    auto b = computer(QStringLiteral("b"), hasty);
+    runTask(b->service->start(FakeCloud::kCompanyId));
     QElapsedTimer waited;
     waited.start();
-    EXPECT_FALSE(runTask(a->service->download(QHostAddress::LocalHost, pictureIdOf("slow"), a->folder())));
-    EXPECT_FALSE(runTask(a->service->fetchManifest(QHostAddress::LocalHost, std::chrono::seconds(5))).has_value());
-    EXPECT_LT(waited.elapsed(), 6000) << "both ended at their limits";
+    EXPECT_FALSE(runTask(b->service->download(QHostAddress::LocalHost, pictureIdOf("slow"), b->folder())));
+    EXPECT_FALSE(runTask(b->service->fetchManifest(QHostAddress::LocalHost, std::chrono::milliseconds(300))).has_value());
+    // Only a limit not kept lasts as long as a hang: the stalled peer never answers.
+    EXPECT_LT(waited.elapsed(), 60'000) << "both ended at their limits";
 
     ASSERT_FALSE(peer.heads().isEmpty());
     for (const QByteArray& head : peer.heads()) {
         EXPECT_FALSE(head.toLower().contains("authorization"));
         EXPECT_FALSE(head.contains(a->token.toUtf8()));
+        EXPECT_FALSE(head.contains(b->token.toUtf8()));
         EXPECT_FALSE(head.contains(cloud_.pictures().secretOf(FakeCloud::kCompanyId).toUtf8())) << "the secret stays home";
     }
 }

@@ -35,6 +35,7 @@
 #include "infrastructure/sync_v4/sync_notifier.h"
 #include "infrastructure/services/telemetry_upload_service.h"
 #include "providers/upkeep_providers.h"
+#include "platform/guarded_task_runner.h"
 #include "platform/known_folders.h"
 #include "platform/shared_preferences.h"
 #include "platform/sqlite.h"
@@ -190,6 +191,9 @@ void RoadDriver::stop() {
     root_->quitCleanly();
     root_.reset();
     host_.reset();
+    // A task of this start still waiting on the cloud (a session check, a metrics upload) writes
+    // to the process-wide telemetry when it ends: it must end before that is replaced.
+    QTest::qWaitFor([] { return GuardedTaskRunner::bodiesRunning() == 0; }, 60000);
     AppBootstrap::resetForRetry(*manager_);
     // A request of this start may be answered after it ended (a company profile fetch holds only
     // the gateway), and what the answer resumes reads through the manager. The process of a quit
