@@ -34,8 +34,8 @@ namespace {
 const QString kOwnerPassword = QStringLiteral("Fındık-Şifre-9");
 
 // The real start against the fake cloud: an owner opens the backups from the hub's entry,
-// makes a backup, rings up a sale and restores the backup; the sale is gone without a restart
-// and the user is still where the restore left them.
+// makes a backup, rings up a sale the cloud never gets and restores the backup; the sale is
+// gone without a restart and the user is still where the restore left them.
 class BackupRoadTest : public StartupTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
@@ -88,6 +88,8 @@ TEST_P(BackupRoadTest, ARestoredBackupTakesBackALaterSaleWithoutARestart) {
     }
     ASSERT_FALSE(backup.isEmpty());
 
+    // Never sent: what the cloud does not hold, the restore takes away for good.
+    cloud_.sync().forceStatus(503);
     SaleCart cart;
     cart.lines.push_back({product.id, product.name, 1, MoneyCents(32000), false});
     cart.idempotencyKey = QStringLiteral("yedek-sonrasi-satis");
@@ -165,8 +167,19 @@ TEST_P(BackupRoadTest, ARestoreOnASyncedShopSaysWhatTheCloudBringsBackAndItsPass
     product.price = 155.00;
     container.read(productRepositoryProvider)->update(product);
     const int sentBefore = sentChanges();
+    SaleCart cart;
+    cart.lines.push_back({product.id, product.name, 1, MoneyCents(15500), false});
+    cart.idempotencyKey = QStringLiteral("yedek-sonrasi-fiyatli-satis");
+    const RecordedSale sold =
+        container.read(salesControllerProvider.notifier)->createSale(cart, {QStringLiteral("cash"), MoneyCents(15500), std::nullopt});
+    const auto saleSent = [&] {
+        for (const FakeSyncService::Change& change : cloud_.sync().changes(FakeCloud::kCompanyId)) {
+            if (change.entityId == sold.sale.id) return true;
+        }
+        return false;
+    };
     sync->requestSync();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sentChanges() > sentBefore && !sync->isPassRunning(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentChanges() > sentBefore && saleSent() && !sync->isPassRunning(); }, 60'000));
 
     page->restoreBackup(backup);
     QDialog* question = nullptr;
@@ -201,6 +214,11 @@ TEST_P(BackupRoadTest, ARestoreOnASyncedShopSaysWhatTheCloudBringsBackAndItsPass
             return false;
         }, 60'000));
     }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return container.read(saleRepositoryProvider)->findById(sold.sale.id).has_value(); }, 20'000))
+        << "the sale sent after the backup did not come back";
+    // The sale's stock comes back with it, once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sync->isPassRunning(); }, 60'000));
+    EXPECT_DOUBLE_EQ(container.read(productRepositoryProvider)->findById(id)->quantity, 9.0);
     QTest::mouseClick(page->completionDialog()->findChild<QPushButton*>(QStringLiteral("restoreDoneButton")), Qt::LeftButton);
 }
 
