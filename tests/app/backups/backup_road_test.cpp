@@ -190,6 +190,11 @@ TEST_P(BackupRoadTest, ARestoreOnASyncedShopSaysWhatTheCloudBringsBackAndItsPass
     QStringList texts;
     for (const QLabel* label : question->findChildren<QLabel*>()) texts << label->text();
     EXPECT_TRUE(texts.contains(RestoreTexts::question(true))) << texts.join(u'|').toStdString();
+    // Every line of it shows: the sheet is as tall as its wrapped text.
+    QApplication::processEvents();
+    const QLabel* lead = question->findChild<QLabel*>(QStringLiteral("sheetText"));
+    ASSERT_TRUE(lead);
+    EXPECT_GE(lead->height(), lead->heightForWidth(lead->width()));
     EXPECT_NE(RestoreTexts::question(true), RestoreTexts::question(false));
     for (QPushButton* button : question->findChildren<QPushButton*>()) {
         if (button->text() == QStringLiteral("Geri Yükle")) QTest::mouseClick(button, Qt::LeftButton);
