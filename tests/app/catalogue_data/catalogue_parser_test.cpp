@@ -208,6 +208,47 @@ TEST_F(CatalogueParserTest, AWrittenWorkbookGivesItsRowsInSheetOrderAndDropsRows
     EXPECT_EQ(data.skippedImages, 0);
 }
 
+TEST_F(CatalogueParserTest, UnitSaleTypeAndCostAreTakenOnlyWhereTheSheetSaysThem) {
+    struct Case {
+        const char* unit;
+        const char* saleType;
+        const char* cost;
+        std::optional<QString> expectedUnit;
+        std::optional<QString> expectedSaleType;
+        std::optional<std::int64_t> expectedCostCents;
+    };
+    const std::vector<Case> cases{
+        {"koli", "adet", "9,35", "koli", "piece", 935},
+        {" KG ", "kg", "214.6", "kg", "weighed", 21460},
+        {"kg", "TARTILI", "1.234,50 TL", "kg", "weighed", 123450},
+        {"paket", "piece", "0", "paket", "piece", 0},
+        // No sale type: kilograms are sold by weight, anything else by the piece.
+        {"kg", "", "", "kg", "weighed", std::nullopt},
+        {"lt", "", "", "lt", "piece", std::nullopt},
+        // A sale type neither by piece nor by weight says nothing.
+        {"", "karışık", "abc", std::nullopt, std::nullopt, std::nullopt},
+        {"", "", "", std::nullopt, std::nullopt, std::nullopt},
+    };
+    std::vector<QStringList> sheet{{"Barkod", "Urun Adi", "Fiyat (TL)", "Birim", "Satis Tipi", "Alis Fiyati"}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        sheet.push_back({QString::number(8690001 + i), QStringLiteral("Ürün"), QStringLiteral("10"),
+                         QString::fromUtf8(cases[i].unit), QString::fromUtf8(cases[i].saleType), QString::fromUtf8(cases[i].cost)});
+    }
+    // A cost no product may carry leaves the row out like a bad price does.
+    sheet.push_back({QStringLiteral("8690100"), QStringLiteral("Bozuk"), QStringLiteral("10"), QString(), QString(), QStringLiteral("-1")});
+
+    const ParsedCatalogData data = parseWorkbook(workbook(sheet));
+    ASSERT_EQ(data.rows.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].unit) + " / " + cases[i].saleType + " / " + cases[i].cost);
+        const CatalogRow& row = data.rows[i];
+        EXPECT_EQ(row.unit, cases[i].expectedUnit);
+        EXPECT_EQ(row.saleType, cases[i].expectedSaleType);
+        EXPECT_EQ(row.costPrice ? std::optional(row.costPrice->value()) : std::nullopt, cases[i].expectedCostCents);
+    }
+    EXPECT_EQ(data.skippedRows, std::vector<QString>{QStringLiteral("Satır %1: alış fiyatı negatif olamaz").arg(cases.size() + 2)});
+}
+
 TEST_F(CatalogueParserTest, WithoutTitlesTheColumnsAreTheExportOrderAndTheFirstRowIsStillTheHeader) {
     std::vector<SheetCell> cells{{0, 0, "Kod"}, {0, 1, "Ad"}};
     cells.push_back({1, 0, {}, 8690504012345.0});

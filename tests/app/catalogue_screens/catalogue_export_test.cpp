@@ -15,8 +15,8 @@ class CatalogueExportTest : public CatalogueScreensTest {
 protected:
     // Everything the round trip compares of one product.
     struct Seen {
-        QString name, category, brand;
-        std::int64_t priceCents = 0;
+        QString name, category, brand, unit, saleType;
+        std::int64_t priceCents = 0, costCents = 0;
         int vat = 0;
         double quantity = 0;
         QByteArray picture;  // the bytes of the picture its reference leads to, if any
@@ -33,8 +33,16 @@ protected:
                                   : reference);
                 if (picture.open(QIODevice::ReadOnly)) bytes = picture.readAll();
             }
-            products[product.id] = {product.name, product.category, product.brand, std::llround(product.price * 100),
-                                    product.vat.value_or(20), product.quantity, bytes};
+            products[product.id] = {product.name,
+                                    product.category,
+                                    product.brand,
+                                    product.unit,
+                                    product.saleType,
+                                    std::llround(product.price * 100),
+                                    std::llround(product.purchasePrice * 100),
+                                    product.vat.value_or(20),
+                                    product.quantity,
+                                    bytes};
         }
         return products;
     }
@@ -110,8 +118,11 @@ TEST_P(CatalogueExportTest, TheSheetKeepsTextAsTextAndNumbersAsTheImportReadsThe
 
     const std::vector<ExportedRow> rows = sheetOf(exportArchive());
     ASSERT_EQ(rows.size(), 6u);
-    const QStringList header{"Barkod", "Urun Adi", "Kategori", "Marka", "Fiyat (TL)", "KDV Orani (%)", "Gorsel Linki", "Stok Miktari"};
-    for (int column = 0; column < 8; ++column) EXPECT_EQ(rows[0][static_cast<std::size_t>(column)].text, header[column]);
+    const QStringList header{"Barkod",       "Urun Adi",     "Kategori", "Marka",      "Fiyat (TL)", "KDV Orani (%)",
+                             "Gorsel Linki", "Stok Miktari", "Birim",    "Satis Tipi", "Alis Fiyati"};
+    for (int column = 0; column < header.size(); ++column) {
+        EXPECT_EQ(rows[0][static_cast<std::size_t>(column)].text, header[column]);
+    }
     std::map<QString, ExportedRow> byId;
     for (std::size_t i = 1; i < rows.size(); ++i) byId[rows[i][0].text] = rows[i];
     for (const auto& [id, row] : byId) {
@@ -136,13 +147,21 @@ TEST_P(CatalogueExportTest, AnExportedCatalogueImportedIntoAnEmptyShopGivesTheSa
     const QString sharedId = QString::fromLatin1(QCryptographicHash::hash(blue, QCryptographicHash::Sha256).toHex()) +
                              QStringLiteral(".jpg");
     writePicture(sharedId, blue);
-    create(catalogueProduct(QStringLiteral("8690000000011"), QStringLiteral("Çifte Kavrulmuş"), 12.5, 3, redPath));
-    create(catalogueProduct(QStringLiteral("8690000000028"), QStringLiteral("Şekerli Fındık"), 7.05, 2,
-                            QStringLiteral("device-image://") + sharedId));
+    ProductEntity boxed = catalogueProduct(QStringLiteral("8690000000011"), QStringLiteral("Çifte Kavrulmuş"), 12.5, 3, redPath);
+    boxed.unit = QStringLiteral("koli");
+    boxed.purchasePrice = 9.35;
+    create(boxed);
+    ProductEntity packet = catalogueProduct(QStringLiteral("8690000000028"), QStringLiteral("Şekerli Fındık"), 7.05, 2,
+                                            QStringLiteral("device-image://") + sharedId);
+    packet.unit = QStringLiteral("paket");
+    packet.purchasePrice = 0.01;
+    create(packet);
     create(catalogueProduct(QStringLiteral("8690000000035"), QStringLiteral("=1+2"), 3.75, 11,
                             QStringLiteral("https://cdn.ornek.com.tr/findik.jpg")));
     ProductEntity weighed = catalogueProduct(QStringLiteral("2000001"), QStringLiteral("İç Fındık"), 289.9, 1.25);
     weighed.saleType = QStringLiteral("weighed");
+    weighed.unit = QStringLiteral("kg");
+    weighed.purchasePrice = 214.6;
     create(weighed);
     std::map<QString, Seen> before = seen();
 

@@ -49,9 +49,9 @@ protected:
         if (sheets) *sheets = reader.sheetNames();
         std::vector<ExportedRow> rows;
         reader.readRows(0, [&](const XlsxRow& row) {
-            ExportedRow cells(8);
+            ExportedRow cells(11);
             for (const XlsxCell& cell : row.cells) {
-                if (cell.column >= 8) continue;
+                if (cell.column >= 11) continue;
                 const bool isNumber = cell.value.type == XlsxValue::Type::number;
                 cells[static_cast<std::size_t>(cell.column)] = {
                     isNumber ? QString::number(cell.value.number) : cell.value.text, isNumber, cell.value.number};

@@ -91,7 +91,8 @@ QByteArray writeArchive(const CatalogueExportJob& job, const std::function<void(
     const int sheet = workbook.addSheet(kSheetName);
     const QStringList header{QStringLiteral("Barkod"),   QStringLiteral("Urun Adi"),     QStringLiteral("Kategori"),
                              QStringLiteral("Marka"),    QStringLiteral("Fiyat (TL)"),   QStringLiteral("KDV Orani (%)"),
-                             QStringLiteral("Gorsel Linki"), QStringLiteral("Stok Miktari")};
+                             QStringLiteral("Gorsel Linki"), QStringLiteral("Stok Miktari"), QStringLiteral("Birim"),
+                             QStringLiteral("Satis Tipi"), QStringLiteral("Alis Fiyati")};
     for (int column = 0; column < header.size(); ++column) workbook.writeText(sheet, 0, column, header.at(column));
 
     ZipWriter archive;
@@ -124,6 +125,9 @@ QByteArray writeArchive(const CatalogueExportJob& job, const std::function<void(
         workbook.writeText(sheet, row, 6, link);
         const double quantity = std::isfinite(product.quantity) ? product.quantity : 0.0;
         workbook.writeNumber(sheet, row, 7, isWhole(quantity) ? std::round(quantity) : quantity);
+        workbook.writeText(sheet, row, 8, product.unit);
+        workbook.writeText(sheet, row, 9, product.saleType == u"weighed" ? QStringLiteral("kg") : QStringLiteral("adet"));
+        workbook.writeNumber(sheet, row, 10, std::isfinite(product.purchasePrice) ? product.purchasePrice : 0.0);
         if ((i + 1) % 50 == 0 || i + 1 == total) post(0.1 + 0.7 * static_cast<double>(i + 1) / static_cast<double>(total));
     }
     checkStop();

@@ -112,10 +112,13 @@ struct ChunkWriter {
         input.priceCents = row.price.value();
         input.stockQuantity = row.quantity;
         input.time = time;
-        input.costPriceCents = 0;
+        const std::int64_t costCents = row.costPrice.value_or(MoneyCents::zero).value();
+        const QString unit = row.unit.value_or(QStringLiteral("adet"));
+        input.costPriceCents = costCents;
         input.minStock = 5;
         input.category = categoryId;
-        input.unit = QStringLiteral("adet");
+        input.unit = unit;
+        input.saleType = row.saleType.value_or(QStringLiteral("piece"));
         input.vatRate = row.vat;
         input.imageUrl = picture;
         // Built first: a refused row (a negative price) fails before anything of it is written.
@@ -123,9 +126,10 @@ struct ChunkWriter {
         tx.executeCached(QStringLiteral("INSERT OR ABORT INTO products (id, barcode, name, category_id, price_cents, "
                                         "cost_price_cents, vat_rate, unit, sale_type, minimum_weight_grams, stock_quantity, "
                                         "critical_threshold, track_stock, image_url, is_active, is_deleted, updated_at) "
-                                        "VALUES (?, ?, ?, ?, ?, 0, ?, 'adet', 'piece', 20, ?, 5.0, 1, ?, 1, 0, ?)"),
-                         {row.barcode, row.barcode, name, categoryId, row.price.value(), static_cast<std::int64_t>(row.vat),
-                          row.quantity, textOrNull(picture), time.epochMilliseconds()});
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 20, ?, 5.0, 1, ?, 1, 0, ?)"),
+                         {row.barcode, row.barcode, name, categoryId, row.price.value(), costCents,
+                          static_cast<std::int64_t>(row.vat), unit, input.saleType, row.quantity, textOrNull(picture),
+                          time.epochMilliseconds()});
         mutations.push_back(std::move(mutation));
     }
 
@@ -147,6 +151,26 @@ struct ChunkWriter {
             input.priceCents = row.price.value();
             sets << QStringLiteral("price_cents = ?");
             values.emplace_back(input.priceCents);
+            if (row.costPrice) {
+                isChanged = isChanged || input.costPriceCents != row.costPrice->value();
+                input.costPriceCents = row.costPrice->value();
+                sets << QStringLiteral("cost_price_cents = ?");
+                values.emplace_back(row.costPrice->value());
+            }
+        }
+        if (strategy.updateDescriptions) {
+            if (row.unit) {
+                isChanged = isChanged || input.unit != *row.unit;
+                input.unit = *row.unit;
+                sets << QStringLiteral("unit = ?");
+                values.emplace_back(*row.unit);
+            }
+            if (row.saleType) {
+                isChanged = isChanged || input.saleType != *row.saleType;
+                input.saleType = *row.saleType;
+                sets << QStringLiteral("sale_type = ?");
+                values.emplace_back(input.saleType);
+            }
         }
         if (strategy.updateImages && picture) {
             isChanged = isChanged || input.imageUrl != picture;

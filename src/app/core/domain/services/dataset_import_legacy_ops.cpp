@@ -75,12 +75,15 @@ struct LegacyChunkWriter {
 
     void insertNew(const CatalogRow& row, const std::optional<QString>& picture) {
         const QString now = clock.now().toLocalIso();
+        const MoneyCents cost = row.costPrice.value_or(MoneyCents::zero);
         tx.rawInsert(QStringLiteral("INSERT INTO products (id, name, description, brand, price, price_minor, purchase_price, "
-                                    "purchase_price_minor, quantity, category, vat, is_active, is_deleted, is_synced, "
-                                    "created_at, updated_at, image_url) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, 0.0, 0, ?, ?, ?, 1, 0, 0, ?, ?, ?)"),
-                     {row.barcode, row.name, row.brand, row.brand, row.price.toLira(), row.price.value(), row.quantity,
-                      row.category, static_cast<std::int64_t>(row.vat), now, now, legacyTextOrNull(picture)});
+                                    "purchase_price_minor, quantity, category, vat, unit, sale_type, is_active, is_deleted, "
+                                    "is_synced, created_at, updated_at, image_url) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, 0, ?, ?, ?)"),
+                     {row.barcode, row.name, row.brand, row.brand, row.price.toLira(), row.price.value(), cost.toLira(),
+                      cost.value(), row.quantity, row.category, static_cast<std::int64_t>(row.vat),
+                      row.unit.value_or(QStringLiteral("adet")), row.saleType.value_or(QStringLiteral("piece")), now, now,
+                      legacyTextOrNull(picture)});
     }
 
     void updateMatch(const CatalogRow& row, const SqliteRow& match, const QString& id, const std::optional<QString>& picture) {
@@ -95,11 +98,24 @@ struct LegacyChunkWriter {
             sets << QStringLiteral("price = ?") << QStringLiteral("price_minor = ?");
             values.emplace_back(row.price.toLira());
             values.emplace_back(row.price.value());
+            if (row.costPrice) {
+                sets << QStringLiteral("purchase_price = ?") << QStringLiteral("purchase_price_minor = ?");
+                values.emplace_back(row.costPrice->toLira());
+                values.emplace_back(row.costPrice->value());
+            }
         }
         if (strategy.updateDescriptions) {
             sets << QStringLiteral("description = ?") << QStringLiteral("brand = ?");
             values.emplace_back(row.brand);
             values.emplace_back(row.brand);
+            if (row.unit) {
+                sets << QStringLiteral("unit = ?");
+                values.emplace_back(*row.unit);
+            }
+            if (row.saleType) {
+                sets << QStringLiteral("sale_type = ?");
+                values.emplace_back(*row.saleType);
+            }
         }
         if (strategy.updateImages && picture) {
             sets << QStringLiteral("image_url = ?");

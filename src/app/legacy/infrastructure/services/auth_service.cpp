@@ -1,6 +1,7 @@
 #include "infrastructure/services/auth_service.h"
 
 #include <QDebug>
+#include <utility>
 
 #include "domain/exceptions/auth_exception.h"
 #include "domain/models/permission.h"
@@ -92,7 +93,12 @@ QCoro::Task<AuthUser> AuthService::login(QString identifier, QString password) {
         }
         debugLine(QStringLiteral("[AuthService] cloud sign-in unavailable, local sign-in: %1").arg(failure.statusCode().value_or(0)));
     }
-    if (answer) co_return completeOnlineLogin(trimmed, password, *answer);
+    if (answer) {
+        const std::optional<QString> earlier = storedRefreshToken();
+        AuthUser user = completeOnlineLogin(trimmed, password, *answer);
+        if (earlier && earlier != storedRefreshToken()) replacedRefreshToken_ = earlier;
+        co_return user;
+    }
     co_return co_await loginOffline(trimmed, password);
 }
 
@@ -133,6 +139,7 @@ AuthUser AuthService::completeOnlineLogin(const QString& identifier, const QStri
         secrets_.saveToken(refreshTokenKey, refreshToken);
     }
     api_.setJwtToken(accessToken);
+    preferences_.setString(sessionAccountKey, user.id);
     storeLocalUser(user, password);
     setCurrentUser(user);
     stampVerified(user.id);
@@ -218,14 +225,29 @@ QCoro::Task<AuthUser> AuthService::loginOffline(QString identifier, QString pass
         telemetry_.logRecoveredError(error, QStringLiteral("AuthService.login.lastLogin"));
     }
     setCurrentUser(user);
+    // The shop's session kept from an earlier sign-in carries this user's sales to the cloud.
+    api_.setJwtToken(getJwtToken());
     co_return user;
 }
 
 QCoro::Task<> AuthService::logout(QString code, QString reason) {
     userOps_->recordLogoutReason(reason, code);
+    if (getJwtToken() && (code == QLatin1String("USER_SWITCH") || !hasOwnCloudSession())) {
+        // Named now, so the next user is never taken for the account behind the tokens.
+        if (!preferences_.getString(sessionAccountKey)) {
+            if (const std::optional<AuthUser> user = getCurrentUser()) preferences_.setString(sessionAccountKey, user->id);
+        }
+        endLocalSession();
+        co_return;
+    }
     const std::optional<QString> refreshToken = storedRefreshToken();
     clearStoredSession();
     if (refreshToken) co_await revokeServerSession(*refreshToken);
+}
+
+QCoro::Task<> AuthService::revokeReplacedSession() {
+    const std::optional<QString> replaced = std::exchange(replacedRefreshToken_, std::nullopt);
+    if (replaced) co_await revokeServerSession(*replaced);
 }
 
 QCoro::Task<> AuthService::revokeServerSession(QString refreshToken) {
@@ -238,12 +260,26 @@ QCoro::Task<> AuthService::revokeServerSession(QString refreshToken) {
 }
 
 void AuthService::clearStoredSession() {
-    userOps_->forgetRememberedPassword();
-    currentUser_.reset();
-    api_.setJwtToken(std::nullopt);
-    preferences_.remove(userJsonKey);
+    endLocalSession();
+    preferences_.remove(sessionAccountKey);
     secrets_.deleteToken(accessTokenKey);
     secrets_.deleteToken(refreshTokenKey);
+}
+
+void AuthService::endLocalSession() {
+    userOps_->forgetRememberedPassword();
+    currentUser_.reset();
+    // Nothing reaches the cloud while nobody is signed in.
+    api_.setJwtToken(std::nullopt);
+    preferences_.remove(userJsonKey);
+}
+
+bool AuthService::hasOwnCloudSession() {
+    const std::optional<AuthUser> user = getCurrentUser();
+    if (!user || !getJwtToken()) return false;
+    // Tokens stored before the account was recorded were always the signed-in user's own.
+    const std::optional<QString> account = preferences_.getString(sessionAccountKey);
+    return !account || *account == user->id;
 }
 
 QCoro::Task<bool> AuthService::refreshToken() {
@@ -284,8 +320,8 @@ QCoro::Task<bool> AuthService::sendRefresh() {
 }
 
 void AuthService::initialize() {
-    getCurrentUser();
-    api_.setJwtToken(getJwtToken());
+    // A device session kept at a sign-out waits for the next sign-in.
+    api_.setJwtToken(getCurrentUser() ? getJwtToken() : std::nullopt);
     api_.setOnTokenRefresh([this]() { return refreshToken(); });
     api_.setOnSessionExpired([this](const QString& reason) {
         triggerSessionExpired(reason, QStringLiteral("API_SESSION_EXPIRED"));
@@ -306,6 +342,16 @@ QCoro::Task<> AuthService::triggerSessionExpired(QString reason, QString code) {
         debugLine(QStringLiteral("[AuthService] no cloud session for a device-only sign-in: ") + reason);
         co_return;
     }
+    // The shop's device session ended, not this user's sign-in: she stays, the sync waits for
+    // the next online sign-in.
+    if (!hasOwnCloudSession()) {
+        debugLine(QStringLiteral("[AuthService] device session ended: ") + reason);
+        preferences_.remove(sessionAccountKey);
+        secrets_.deleteToken(accessTokenKey);
+        secrets_.deleteToken(refreshTokenKey);
+        api_.setJwtToken(std::nullopt);
+        co_return;
+    }
     // The session ends before anything is awaited, so no later request runs under it.
     endSessionQuietly(reason, code);
     co_return;
@@ -321,7 +367,8 @@ void AuthService::endSessionQuietly(const QString& reason, const QString& code) 
 
 QCoro::Task<> AuthService::checkCurrentUserSessionOnline() {
     std::optional<AuthUser> user = getCurrentUser();
-    if (!user || !getJwtToken()) co_return;
+    // On the shop's device session the answer is another account's: its role is never hers.
+    if (!user || !hasOwnCloudSession()) co_return;
     const ApiResponse response = co_await api_.get(QStringLiteral("/users/me"));
     // Signed out or switched meanwhile: the answer belongs to nobody now.
     if (!currentUser_ || currentUser_->id != user->id) co_return;
@@ -353,7 +400,7 @@ QCoro::Task<bool> AuthService::updateProfileName(QString name) {
     if (trimmed.isEmpty()) co_return false;
     if (!getCurrentUser()) throw AuthException(kNoSession);
     bool result = true;
-    if (getJwtToken()) {
+    if (hasOwnCloudSession()) {
         try {
             co_await api_.send("PATCH", QStringLiteral("/users/me"), nameBody(trimmed));
         } catch (const std::exception& error) {

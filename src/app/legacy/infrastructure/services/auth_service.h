@@ -35,6 +35,8 @@ public:
     static inline const QString userJsonKey = QStringLiteral("auth_user_json");
     static inline const QString lastCompanyKey = QStringLiteral("last_authenticated_company_id");
     static inline const QString verifiedAtPrefix = QStringLiteral("korvala_last_authz_verified_at_");
+    // The account whose online sign-in gave the stored tokens.
+    static inline const QString sessionAccountKey = QStringLiteral("auth_cloud_session_user_id");
     // Keys bound to one company, cleared when a sign-in brings another.
     static const QStringList& companyBoundKeys();
 
@@ -52,10 +54,15 @@ public:
 
     QCoro::Task<AuthUser> login(QString identifier, QString password);
     // The session ends here at once (stored user and both tokens removed); the server's
-    // session is revoked afterwards, best effort.
+    // session is revoked afterwards, best effort. A user switch, and the sign-out of someone
+    // who signed in on the shop's session rather than their own, keep the tokens as the
+    // shop's device session, so whoever signs in next still syncs.
     QCoro::Task<> logout(QString code, QString reason);
     // POST "/auth/logout" with the refresh token; failures are only logged.
     QCoro::Task<> revokeServerSession(QString refreshToken);
+    // Ends on the cloud the device session the last online sign-in replaced, if any; sent
+    // after the sign-in has taken effect, so a slow cloud never holds it up.
+    QCoro::Task<> revokeReplacedSession();
     // Callers during a refresh share its one request. False when the server refuses or no
     // refresh token is stored; a network failure is ApiException 503.
     QCoro::Task<bool> refreshToken();
@@ -71,6 +78,9 @@ public:
     void setCurrentUser(const AuthUser& user);
     std::optional<QString> getJwtToken() const;
     std::optional<QString> storedRefreshToken() const;
+    // True when the stored cloud session is the signed-in user's own; false without one, and
+    // on the shop's device session, which carries the sync but never the account calls.
+    bool hasOwnCloudSession();
 
     static QStringList getPermissionsForRole(UserRole role);
     // Exact role name; an unknown or missing one is staff.
@@ -93,6 +103,8 @@ private:
     void adoptCompany(const QString& companyId);
     void stampVerified(const QString& userId);
     void clearStoredSession();
+    // The signed-in user is gone; the tokens stay for the next one.
+    void endLocalSession();
     QCoro::Task<bool> sendRefresh();
     void endSessionQuietly(const QString& reason, const QString& code);
 
@@ -104,6 +116,8 @@ private:
     const Clock& clock_;
     PasswordHashService hasher_;
     std::optional<AuthUser> currentUser_;
+    // The device session's refresh token an online sign-in took over, still to be revoked.
+    std::optional<QString> replacedRefreshToken_;
     std::shared_ptr<SharedRefresh> refreshInFlight_;
     SessionEndedListener sessionEnded_;
     std::function<void(const AuthUser&)> userChanged_;

@@ -188,7 +188,7 @@ QCoro::Task<bool> AuthServiceUserOps::changePassword(QString currentPassword, QS
     const bool isOwnSession = actor && actor->id == userId;
     const std::shared_ptr<IUserRepository> users = auth_.users_ ? auth_.users_() : nullptr;
     bool result = false;
-    if (isOwnSession && auth_.getJwtToken()) {
+    if (isOwnSession && auth_.hasOwnCloudSession()) {
         std::optional<ApiException> failure;
         try {
             co_await auth_.api_.post(QStringLiteral("/auth/change-password"), passwordBody(currentPassword, newPassword));

@@ -135,6 +135,30 @@ QCoro::Task<QString> BackupController::backupDatabase() {
     co_return QString(*lastBackupPath_);
 }
 
+QString RestoreTexts::question(bool isCloudSynced) {
+    const QString base = QStringLiteral("Bu yedek dosyasını geri yüklemek istediğinize emin misiniz? Mevcut tüm verilerinizin "
+                                        "üzerine yazılacaktır ve bu işlem geri alınamaz.");
+    if (!isCloudSynced) return base;
+    return base + QStringLiteral("\n\nBu işletme bulutla eşitleniyor: geri yükleme yalnızca bu bilgisayarın dosyasını yedekteki "
+                                 "haline döndürür, buluttaki kayıtları değiştirmez. Yedekten sonra buluta gönderilmiş "
+                                 "değişiklikler (bu bilgisayarınkiler de) geri yüklemenin hemen ardından başlayan eşitlemeyle "
+                                 "geri gelir; buluta henüz gönderilmemiş değişiklikler kaybolur.");
+}
+
+QString RestoreTexts::done(bool isCloudSynced) {
+    const QString base = QStringLiteral("Veritabanı yedekten başarıyla geri yüklendi ve aktif bağlantılar yenilendi.");
+    if (!isCloudSynced) return base;
+    return base + QStringLiteral(" Buluttaki, yedekten daha yeni değişiklikler şimdi başlayan eşitlemeyle bu bilgisayara geri "
+                                 "geliyor.");
+}
+
+bool BackupController::isCloudSynced() const {
+    const std::shared_ptr<const AuthUser> user = container_.read(currentUserProvider);
+    if (!user || !user->companyId || user->companyId->trimmed().isEmpty()) return false;
+    const std::shared_ptr<SyncNotifier> sync = container_.read(syncProvider);
+    return sync && !sync->isDisabled();
+}
+
 QCoro::Task<> BackupController::restoreDatabase(QString path, std::function<void(double)> progress) {
     const auto self = shared_from_this();
     setState(state().copyWith());
@@ -145,9 +169,11 @@ QCoro::Task<> BackupController::restoreDatabase(QString path, std::function<void
     }
     std::exception_ptr failure;
     isRestoring_ = true;
+    const bool isSynced = isCloudSynced();
+    std::shared_ptr<SyncNotifier> sync;
     try {
         // A pass writing meanwhile would mix its rows into the restored files.
-        const std::shared_ptr<SyncNotifier> sync = container_.read(syncProvider);
+        sync = container_.read(syncProvider);
         std::shared_ptr<SyncPassHold> hold;
         if (sync) {
             QCoro::Task<std::shared_ptr<SyncPassHold>> holding = sync->holdPasses();
@@ -172,6 +198,9 @@ QCoro::Task<> BackupController::restoreDatabase(QString path, std::function<void
     }
     isRestoring_ = false;
     if (failure) failAndRethrow(failure);
+    // The restored file's cursor is the backup's: this pass brings back what the cloud holds
+    // newer, as the completion says.
+    if (isSynced && sync) sync->requestSync();
 }
 
 void BackupController::reopenCoreDatabase() {

@@ -39,6 +39,14 @@ struct BackupState {
     bool operator==(const BackupState&) const = default;
 };
 
+// What a restore tells the user before and after. On a shop whose records the cloud also
+// holds, a restore puts this computer's file back as it was and leaves the cloud alone; the
+// cloud's records newer than the backup come back with the pass that starts right after.
+struct RestoreTexts {
+    static QString question(bool isCloudSynced);
+    static QString done(bool isCloudSynced);
+};
+
 // Carries the backup operations a user starts to the backup service, read at each call. Each
 // operation but sharing first clears the error; a failure is published as the error's text and
 // passed on. A restore holds the sync passes, reconnects the shop to the restored files (the
@@ -64,6 +72,8 @@ public:
     void clearAllBackups();
 
     bool isRunning() const { return isBackingUp_ || isRestoring_; }
+    // Signed in to a company whose records the sync pass carries.
+    bool isCloudSynced() const;
 
 private:
     void reconnect();

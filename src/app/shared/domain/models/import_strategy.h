@@ -16,7 +16,7 @@ struct ImportStrategy {
     bool updateExisting = true;
     bool updateStock = false;
     bool updatePrices = true;
-    bool updateDescriptions = true;  // the legacy description and brand; nothing on the core tables
+    bool updateDescriptions = true;  // the legacy description and brand; the unit and sale type on both
     bool updateImages = true;
     bool deactivateUnmatched = false;
     DuplicateResolution duplicateResolution = DuplicateResolution::update;

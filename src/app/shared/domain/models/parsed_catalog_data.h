@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "domain/models/money_cents.h"
@@ -21,6 +22,11 @@ struct CatalogRow {
     QString remoteUrl;  // a picture link or path, empty when none
     // Weighed stock comes in kilograms with a fraction; counted stock is whole.
     double quantity = 0;
+    // Only where the file has the column and the cell says something: a product keeps its own
+    // otherwise, and a new one takes the usual piece, "adet" and no cost.
+    std::optional<QString> unit;      // lower case, as stored ("adet", "kg", "paket")
+    std::optional<QString> saleType;  // "piece" or "weighed"
+    std::optional<MoneyCents> costPrice;
 };
 
 // What a catalogue file holds, read without touching any database.

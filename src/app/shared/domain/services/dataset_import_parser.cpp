@@ -1,6 +1,7 @@
 #include "domain/services/dataset_import_parser.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -132,7 +133,7 @@ struct Alias {
 
 const QHash<QString, QString>& aliasTable() {
     static const QHash<QString, QString> table = [] {
-        const std::array<Alias, 8> aliases{{
+        const std::array<Alias, 11> aliases{{
             {"barcode", {"barkod", "barkod no", "barkod no.", "barkodu", "barcode", "ean", "sku"}},
             {"name", {"urun adi", "ürün adı", "urun", "ürün", "product name", "name"}},
             {"category", {"kategori", "category"}},
@@ -143,6 +144,10 @@ const QHash<QString, QString>& aliasTable() {
                            "image url", "image path"}},
             {"quantity", {"stok", "stok adedi", "stok adet", "stok adeti", "stok miktari", "stok miktarı", "miktar", "adet",
                           "quantity", "stock"}},
+            {"unit", {"birim", "olcu birimi", "ölçü birimi", "unit"}},
+            {"saleType", {"satis tipi", "satış tipi", "satis turu", "satış türü", "sale type"}},
+            {"costPrice", {"alis fiyati", "alış fiyatı", "maliyet", "maliyet fiyati", "maliyet fiyatı", "cost", "cost price",
+                           "purchase price"}},
         }};
         QHash<QString, QString> byTitle;
         for (const Alias& alias : aliases) {
@@ -261,11 +266,16 @@ double DatasetImportParser::parseDouble(const XlsxCell* cell) {
     return std::isfinite(value) ? value : 0;
 }
 
-std::optional<QString> DatasetImportParser::rowFault(const XlsxCell* price, const XlsxCell* quantity) {
-    if (const std::optional<double> lira = cellReading(price, true)) {
-        if (!std::isfinite(*lira)) return QStringLiteral("fiyat geçerli bir sayı değil");
-        if (*lira < 0) return QStringLiteral("fiyat negatif olamaz");
-        if (*lira > kMaxPriceLira) return QStringLiteral("fiyat izin verilen sınırı aşıyor");
+std::optional<QString> DatasetImportParser::rowFault(const XlsxCell* price, const XlsxCell* quantity,
+                                                     const XlsxCell* costPrice) {
+    const std::array<std::pair<const XlsxCell*, QString>, 2> prices{{{price, QStringLiteral("fiyat")},
+                                                                     {costPrice, QStringLiteral("alış fiyatı")}}};
+    for (const auto& [cell, field] : prices) {
+        const std::optional<double> lira = cellReading(cell, true);
+        if (!lira) continue;
+        if (!std::isfinite(*lira)) return field + QStringLiteral(" geçerli bir sayı değil");
+        if (*lira < 0) return field + QStringLiteral(" negatif olamaz");
+        if (*lira > kMaxPriceLira) return field + QStringLiteral(" izin verilen sınırı aşıyor");
     }
     if (const std::optional<double> stock = cellReading(quantity, false)) {
         if (!std::isfinite(*stock)) return QStringLiteral("stok geçerli bir sayı değil");
@@ -300,6 +310,27 @@ int DatasetImportParser::parseVat(const XlsxCell* cell) {
     if (isInteger) return integer >= 0 && integer <= 100 ? static_cast<int>(integer) : 20;
     const std::optional<double> number = finiteNumber(text);
     return number ? inRange(*number) : 20;
+}
+
+std::optional<QString> DatasetImportParser::parseUnit(const XlsxCell* cell) {
+    const QString text = parseString(cell).toLower();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> DatasetImportParser::parseSaleType(const XlsxCell* cell) {
+    const QString text = normalizeHeader(parseString(cell), true);
+    static const QSet<QString> piece{QStringLiteral("piece"), QStringLiteral("adet"), QStringLiteral("tane")};
+    static const QSet<QString> weighed{QStringLiteral("weighed"), QStringLiteral("kg"), QStringLiteral("kilo"),
+                                       QStringLiteral("tartılı"), QStringLiteral("tartili"), QStringLiteral("kg (tartılı)")};
+    if (piece.contains(text)) return QStringLiteral("piece");
+    if (weighed.contains(text)) return QStringLiteral("weighed");
+    return std::nullopt;
+}
+
+std::optional<MoneyCents> DatasetImportParser::parseCostPrice(const XlsxCell* cell) {
+    if (!cellReading(cell, true)) return std::nullopt;
+    return parsePrice(cell);
 }
 
 double DatasetImportParser::parseQuantity(const XlsxCell* cell) {
@@ -399,7 +430,8 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
         if (catalogRow.brand.isEmpty()) catalogRow.brand = QStringLiteral("Bilinmiyor");
         const XlsxCell* priceCell = cellAt(row, columns, QStringLiteral("price"));
         const XlsxCell* quantityCell = cellAt(row, columns, QStringLiteral("quantity"));
-        if (const std::optional<QString> fault = rowFault(priceCell, quantityCell)) {
+        const XlsxCell* costCell = cellAt(row, columns, QStringLiteral("costPrice"));
+        if (const std::optional<QString> fault = rowFault(priceCell, quantityCell, costCell)) {
             data.skippedRows.push_back(QStringLiteral("Satır %1: %2").arg(row.index + 1).arg(*fault));
             continue;
         }
@@ -407,6 +439,14 @@ ParsedCatalogData DatasetImportParser::parseArchive(const QByteArray& zip, const
         catalogRow.vat = parseVat(cellAt(row, columns, QStringLiteral("vat")));
         catalogRow.remoteUrl = parseString(cellAt(row, columns, QStringLiteral("remoteUrl")));
         catalogRow.quantity = parseQuantity(quantityCell);
+        catalogRow.unit = parseUnit(cellAt(row, columns, QStringLiteral("unit")));
+        catalogRow.saleType = parseSaleType(cellAt(row, columns, QStringLiteral("saleType")));
+        // A sheet naming only the unit still sells kilograms by weight.
+        if (!catalogRow.saleType && catalogRow.unit) {
+            const bool isWeighedUnit = *catalogRow.unit == u"kg" || *catalogRow.unit == u"gram";
+            catalogRow.saleType = isWeighedUnit ? QStringLiteral("weighed") : QStringLiteral("piece");
+        }
+        catalogRow.costPrice = parseCostPrice(costCell);
         data.rows.push_back(std::move(catalogRow));
     }
     report(1.0, QStringLiteral("Katalog dosyası çözümlendi."));

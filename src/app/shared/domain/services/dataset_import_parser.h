@@ -32,7 +32,7 @@ public:
     using Limits = CatalogParserLimits;
 
     // Column of each field ("barcode", "name", "category", "brand", "price", "vat",
-    // "remoteUrl", "quantity"); a field may be missing.
+    // "remoteUrl", "quantity", "unit", "saleType", "costPrice"); a field may be missing.
     using ColumnMap = QHash<QString, int>;
 
     // Throws AppError with the Turkish text, or the readers' own; a StateError of code cancelled
@@ -51,6 +51,10 @@ public:
     static double parseDouble(const XlsxCell* cell);
     static int parseVat(const XlsxCell* cell);
     static double parseQuantity(const XlsxCell* cell);
+    // None for an empty cell, and for a sale type that is neither by piece nor by weight.
+    static std::optional<QString> parseUnit(const XlsxCell* cell);
+    static std::optional<QString> parseSaleType(const XlsxCell* cell);
+    static std::optional<MoneyCents> parseCostPrice(const XlsxCell* cell);
     // Lira read off a price cell, as whole kuruş; 0 when unreadable or out of range.
     static MoneyCents parsePrice(const XlsxCell* cell);
 
@@ -61,7 +65,8 @@ public:
     // Why a row whose price or stock is filled in cannot become a product ("fiyat negatif
     // olamaz"), or none. An empty cell, or one with words and no number, is no fault: it
     // takes its default.
-    static std::optional<QString> rowFault(const XlsxCell* price, const XlsxCell* quantity);
+    static std::optional<QString> rowFault(const XlsxCell* price, const XlsxCell* quantity,
+                                           const XlsxCell* costPrice = nullptr);
 };
 
 }  // namespace korvala

@@ -66,9 +66,11 @@ QCoro::Task<> AppAuthNotifier::login(QString identifier, QString password, bool 
     if (!*alive) co_return;
     if (failure) {
         publish(AppState<AuthUser>::error(AppException::from(failure)));
-    } else {
-        publish(AppState<AuthUser>::success(std::move(*user)));
+        co_return;
     }
+    publish(AppState<AuthUser>::success(std::move(*user)));
+    const std::shared_ptr<AuthService> auth = auth_;
+    co_await auth->revokeReplacedSession();
 }
 
 QCoro::Task<> AppAuthNotifier::loginWithUser(AuthUser user) {

@@ -478,10 +478,9 @@ void BackupManagePage::deleteBackup(const QString& path) {
 void BackupManagePage::restoreBackup(const QString& path) {
     if (isRefused_ || isBusy_) return;
     const QPointer<BackupManagePage> self(this);
+    const bool isSynced = container_.read(backupControllerProvider.notifier)->isCloudSynced();
     question_ = openConfirmQuestion(
-        this, QStringLiteral("backupRestoreQuestion"), QStringLiteral("Veritabanını Geri Yükle"),
-        QStringLiteral("Bu yedek dosyasını geri yüklemek istediğinize emin misiniz? Mevcut tüm verilerinizin üzerine "
-                       "yazılacaktır ve bu işlem geri alınamaz."),
+        this, QStringLiteral("backupRestoreQuestion"), QStringLiteral("Veritabanını Geri Yükle"), RestoreTexts::question(isSynced),
         QStringLiteral("Geri Yükle"), true,
         [self, path](bool isConfirmed) {
             if (!isConfirmed || !self) return;
@@ -504,7 +503,8 @@ void BackupManagePage::runRestore(const QString& path) {
     const std::shared_ptr<BackupController> controller = container_.read(backupControllerProvider.notifier);
     GuardedTaskRunner::start(
         this,
-        [](QPointer<BackupManagePage> self, std::shared_ptr<BackupController> backups, QString file) -> QCoro::Task<> {
+        [](QPointer<BackupManagePage> self, std::shared_ptr<BackupController> backups, QString file,
+           bool isSynced) -> QCoro::Task<> {
             std::exception_ptr failure;
             try {
                 QCoro::Task<> restoring = backups->restoreDatabase(file, [self](double fraction) {
@@ -521,12 +521,12 @@ void BackupManagePage::runRestore(const QString& path) {
                 self->notify(QStringLiteral("Geri yükleme başarısız: ") + errorText(failure), false);
                 co_return;
             }
-            self->showCompletion();
-        }(QPointer<BackupManagePage>(this), controller, path),
+            self->showCompletion(isSynced);
+        }(QPointer<BackupManagePage>(this), controller, path, controller->isCloudSynced()),
         QStringLiteral("[BackupManage] restore"));
 }
 
-void BackupManagePage::showCompletion() {
+void BackupManagePage::showCompletion(bool isCloudSynced) {
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("restoreDoneDialog"));
     dialog->setWindowTitle(QStringLiteral("Geri Yükleme Tamamlandı"));
@@ -537,7 +537,8 @@ void BackupManagePage::showCompletion() {
     column->setContentsMargins(22, 20, 22, 20);
     column->setSpacing(10);
     column->addWidget(boldLabel(QStringLiteral("Geri Yükleme Tamamlandı"), dialog, 1.15));
-    auto* text = new QLabel(QStringLiteral("Veritabanı yedekten başarıyla geri yüklendi ve aktif bağlantılar yenilendi."), dialog);
+    auto* text = new QLabel(RestoreTexts::done(isCloudSynced), dialog);
+    text->setObjectName(QStringLiteral("restoreDoneText"));
     text->setWordWrap(true);
     column->addWidget(text);
     auto* ok = new QPushButton(QStringLiteral("Tamam"), dialog);

@@ -130,7 +130,7 @@ private:
     void setBusy(bool busy);
     void notify(const QString& text, bool isSuccess);
     void runRestore(const QString& path);
-    void showCompletion();
+    void showCompletion(bool isCloudSynced);
     void leave();
     void focusRow(int index);
     int focusedRow() const;

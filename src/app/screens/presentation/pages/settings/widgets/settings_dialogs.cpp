@@ -225,6 +225,11 @@ QDialog* openConfirmQuestion(QWidget* parent, const QString& name, const QString
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
     dialog->open();
+    // A window takes its wrapped text's height from the label's first guess: a long question
+    // would be cut off below its third line.
+    if (QLayout* layout = dialog->layout(); layout && layout->hasHeightForWidth()) {
+        dialog->setMinimumHeight(layout->totalHeightForWidth(dialog->width()));
+    }
     footer->cancelButton()->setFocus();
     return dialog;
 }
