@@ -2,7 +2,8 @@
 // 10 000 legacy counter sales and 10 000 core checkouts timed per thousand, a catalogue of
 // 100 000 products imported through the legacy repository, one- and two-letter searches and
 // barcode lookups on it, and the legacy open of a file of about 100 MB with each step's share.
-// A plain program (no repetitions): run it from a Release build; "--quick" shrinks every size.
+// A plain program (no repetitions): run it from a Release build; "--quick" shrinks every size;
+// "core-unmerged" runs the checkouts with neither file checkpointing its log.
 #include <sqlite3.h>
 
 #include <time.h>
@@ -201,11 +202,17 @@ void legacySales() {
 
 // ---- Core checkout
 
-void coreCheckouts() {
+// `isCheckpointed` false: both files leave their log unmerged for the whole run, which shows
+// what of the growth is the automatic merge that a commit runs every thousand pages.
+void coreCheckouts(bool isCheckpointed) {
     CoreShop shop("use_case.db");
     CoreShop rawShop("raw.db");
     const CoreCheckoutUseCase checkout(shop.database);
     sqlite3* db = rawShop.database->targetDb()->handle();
+    if (!isCheckpointed) {
+        exec(shop.database->targetDb()->handle(), "PRAGMA wal_autocheckpoint = 0");
+        exec(db, "PRAGMA wal_autocheckpoint = 0");
+    }
     Raw sale(db, "INSERT INTO sales (id, receipt_no, customer_id, subtotal_cents, discount_cents, vat_total_cents, "
                  "total_cents, paid_cents, debt_cents, status, idempotency_key, created_at) "
                  "VALUES (?, ?, 'C1', 11020, 0, 1837, 11020, 9020, 2000, 'COMPLETED', ?, 1)");
@@ -258,7 +265,9 @@ void coreCheckouts() {
     const auto useCaseSale = [&] { checkout.execute(shop.nextRequest()); };
     Series measured, raw;
     runAlternating(useCaseSale, rawSale, measured, raw);
-    printSeries("Core checkout (5 lines, card and account)", measured, raw);
+    printSeries(isCheckpointed ? "Core checkout (5 lines, card and account)"
+                               : "Core checkout (5 lines, card and account), no automatic checkpoint on either file",
+                measured, raw);
 }
 
 // ---- Catalogue: import, search, barcode lookup, open
@@ -598,7 +607,8 @@ int main(int argc, char** argv) {
         korvala::g_products = std::min(korvala::g_products, 5000);
     }
     if (only.isEmpty() || only == QLatin1String("legacy")) korvala::legacySales();
-    if (only.isEmpty() || only == QLatin1String("core")) korvala::coreCheckouts();
+    if (only.isEmpty() || only == QLatin1String("core")) korvala::coreCheckouts(true);
+    if (only == QLatin1String("core-unmerged")) korvala::coreCheckouts(false);
     if (only.isEmpty() || only == QLatin1String("catalogue")) korvala::catalogue();
     if (only.isEmpty() || only == QLatin1String("open")) korvala::legacyOpen(quick ? 10 : 100);
     return 0;

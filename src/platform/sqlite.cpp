@@ -525,12 +525,17 @@ void runCallbacks(Callbacks callbacks, Args... args) {
 
 }  // namespace
 
-SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Mode mode)
+SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Mode mode, Nesting nesting)
     : connection_(connection),
       outer_(connection.currentTransaction()),
-      savepoint_(outer_ ? QStringLiteral("korvala_sp_%1").arg(connection.transactions_.size()) : QString()) {
+      isJoined_(outer_ && (outer_->isWhole_ || outer_->isJoined_)),
+      isWhole_(!outer_ && nesting == Nesting::Whole),
+      savepoint_(outer_ && !isJoined_ ? QStringLiteral("korvala_sp_%1").arg(connection.transactions_.size())
+                                      : QString()) {
     // Prepared once per connection: a sale opens several of these.
-    if (outer_) {
+    if (isJoined_) {
+        connection.checkAccess();
+    } else if (outer_) {
         connection.executeCached(QStringLiteral("SAVEPOINT ") + savepoint_);
     } else {
         connection.executeCached(QLatin1String(beginStatement(mode)));
@@ -565,6 +570,14 @@ void SqliteTransaction::onEnd(std::function<void(bool)> callback) { endCallbacks
 void SqliteTransaction::commit() {
     if (done_) throw StateError(QStringLiteral("transaction_finished"));
     if (connection_.currentTransaction() != this) throw StateError(QStringLiteral("transaction_not_innermost"));
+    if (isJoined_) {
+        finish(true);
+        return;
+    }
+    if (isSpoiled_) {
+        rollback();
+        throw StateError(QStringLiteral("transaction_spoiled_by_failed_step"));
+    }
     try {
         connection_.executeCached(outer_ ? QStringLiteral("RELEASE ") + savepoint_ : QStringLiteral("COMMIT"));
     } catch (...) {
@@ -576,6 +589,12 @@ void SqliteTransaction::commit() {
 
 void SqliteTransaction::rollback() {
     if (done_) return;
+    if (isJoined_) {
+        // Its writes are undone with the whole, which can no longer commit.
+        root().isSpoiled_ = true;
+        finish(false);
+        return;
+    }
     // A failed COMMIT or a failing statement may already have ended the transaction; there is
     // nothing left to undo then.
     if (connection_.isOpen() && !sqlite3_get_autocommit(connection_.handle())) {
@@ -612,6 +631,9 @@ void SqliteTransaction::finish(bool committed) {
     if (committed && outer_) {
         // The writes now belong to the enclosing guard, and so do their callbacks.
         for (auto& callback : commitCallbacks_) outer_->commitCallbacks_.push_back(std::move(callback));
+        for (auto& callback : rollbackCallbacks_) outer_->rollbackCallbacks_.push_back(std::move(callback));
+    } else if (isJoined_) {
+        // Undone only when the whole rolls back, which a spoiled whole always does.
         for (auto& callback : rollbackCallbacks_) outer_->rollbackCallbacks_.push_back(std::move(callback));
     } else {
         runCallbacks(std::move(committed ? commitCallbacks_ : rollbackCallbacks_));

@@ -235,9 +235,15 @@ private:
 class SqliteTransaction {
 public:
     enum class Mode { Deferred, Immediate, Exclusive };
+    // `Whole`, on the outermost guard: the guards nested in it open no savepoint and join it,
+    // for work that never goes on past a failure (a savepoint copies every page it touches
+    // again). A nested guard that fails then spoils the whole: the outermost commit() rolls
+    // everything back and throws, so a caller that catches the failure commits none of it.
+    enum class Nesting { Savepoints, Whole };
 
-    // The mode applies to the outermost guard only.
-    explicit SqliteTransaction(SqliteConnection& connection, Mode mode = Mode::Immediate);
+    // The mode and the nesting apply to the outermost guard only.
+    explicit SqliteTransaction(SqliteConnection& connection, Mode mode = Mode::Immediate,
+                               Nesting nesting = Nesting::Savepoints);
     ~SqliteTransaction();
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
@@ -268,8 +274,13 @@ private:
 
     SqliteConnection& connection_;
     SqliteTransaction* const outer_;
+    // Nested in a `Whole` transaction: no savepoint of its own.
+    const bool isJoined_;
+    const bool isWhole_;
     const QString savepoint_;
     bool done_ = false;
+    // On the outermost guard: a joined guard failed, so nothing of it may commit.
+    bool isSpoiled_ = false;
     std::vector<std::function<void()>> commitCallbacks_;
     std::vector<std::function<void()>> rollbackCallbacks_;
     std::vector<std::function<void(bool)>> endCallbacks_;

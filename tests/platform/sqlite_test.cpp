@@ -151,6 +151,77 @@ TEST_F(SqliteTest, CallbacksFollowTheWritesTheyBelongTo) {
     EXPECT_EQ(log, std::vector<QString>{"inner rollback"});
 }
 
+// A whole transaction's nested guards run no savepoint; one that fails takes everything with
+// it, even when its caller catches the failure and goes on.
+TEST_F(SqliteTest, GuardsNestedInAWholeTransactionJoinItAndAFailedOneSpoilsIt) {
+    int savepoints = 0;
+    sqlite3_trace_v2(
+        db_->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* text) {
+            if (QByteArray(static_cast<const char*>(text)).startsWith("SAVEPOINT")) ++*static_cast<int*>(context);
+            return 0;
+        },
+        &savepoints);
+    SqliteConnection other(file("test.db"));
+    struct Case {
+        const char* name;
+        bool isStepFailing;
+    };
+    for (const Case& c : {Case{"every step kept", false}, Case{"a step failed and was caught", true}}) {
+        SCOPED_TRACE(c.name);
+        db_->exec("DELETE FROM t");
+        savepoints = 0;
+        std::vector<QString> log;
+        {
+            SqliteTransaction whole(*db_, SqliteTransaction::Mode::Immediate, SqliteTransaction::Nesting::Whole);
+            whole.onEnd([&](bool committed) { log.push_back(committed ? "whole committed" : "whole undone"); });
+            db_->execute("INSERT INTO t (name) VALUES ('a')");
+            {
+                SqliteTransaction step(*db_);
+                EXPECT_EQ(db_->currentTransaction(), &step);
+                db_->execute("INSERT INTO t (name) VALUES ('b')");
+                {
+                    SqliteTransaction inner(*db_);
+                    db_->execute("INSERT INTO t (name) VALUES ('c')");
+                    inner.commit();
+                }
+                step.onRollback([&] { log.push_back("step undone"); });
+                if (!c.isStepFailing) step.commit();
+            }
+            EXPECT_EQ(db_->currentTransaction(), &whole);
+            EXPECT_TRUE(log.empty()) << "a joined step's writes stay until the whole ends";
+            db_->execute("INSERT INTO t (name) VALUES ('d')");
+            if (c.isStepFailing) {
+                EXPECT_THROW(whole.commit(), StateError);
+            } else {
+                whole.commit();
+            }
+        }
+        EXPECT_EQ(savepoints, 0);
+        EXPECT_FALSE(db_->inTransaction());
+        if (c.isStepFailing) {
+            EXPECT_EQ(other.queryInt64("SELECT COUNT(*) FROM t"), 0);
+            EXPECT_EQ(log, (std::vector<QString>{"whole undone", "step undone"}));
+        } else {
+            EXPECT_EQ(other.queryText("SELECT group_concat(name, '') FROM t"), QStringLiteral("abcd"));
+            EXPECT_EQ(log, std::vector<QString>{"whole committed"});
+        }
+    }
+    sqlite3_trace_v2(db_->handle(), 0, nullptr, nullptr);
+
+    // Nested in an ordinary transaction, the nesting asked for is the enclosing one's.
+    SqliteTransaction outer(*db_);
+    SqliteTransaction notWhole(*db_, SqliteTransaction::Mode::Immediate, SqliteTransaction::Nesting::Whole);
+    db_->execute("INSERT INTO t (name) VALUES ('e')");
+    {
+        SqliteTransaction dropped(*db_);
+        db_->execute("INSERT INTO t (name) VALUES ('f')");
+    }
+    notWhole.commit();
+    outer.commit();
+    EXPECT_EQ(other.queryText("SELECT group_concat(name, '') FROM t"), QStringLiteral("e"));
+}
+
 TEST_F(SqliteTest, TransactionEndedBySqliteItselfRefusesFurtherWork) {
     SqliteTransaction outer(*db_);
     db_->execute("INSERT INTO t (name) VALUES ('a')");

@@ -336,10 +336,13 @@ OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) {
             order.deliveredAt = storedTime(row.value(column));
             break;
         }
-        if (!core) legacyOrderPayments(day, order);
         breakdown.deliveredOrders.push_back(std::move(order));
     }
-    if (core) coreOrderPayments(day, breakdown.deliveredOrders);
+    if (core) {
+        coreOrderPayments(day, breakdown.deliveredOrders);
+    } else {
+        legacyOrderPayments(day, breakdown.deliveredOrders);
+    }
     for (DeliveredOrderLine& order : breakdown.deliveredOrders) {
         order.openDebt = atLeastZero(order.total - (order.priorPaid + order.cashToday + order.cardToday));
         ++breakdown.deliveredCount;
@@ -371,46 +374,59 @@ OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) {
     return breakdown;
 }
 
-void EndOfDayRepository::legacyOrderPayments(const DayBounds& day, DeliveredOrderLine& order) {
-    DbArguments arguments;
-    const QString onDay = day.filter(QStringLiteral("created_at"), arguments);
-    arguments.push_back(order.id);
-    for (const SqliteRow& row : gateway_.rawQuery(
-             QStringLiteral("SELECT type, amount, paid_amount, LOWER(COALESCE(payment_method, '')) AS method, metadata, "
-                            "%1 AS on_day FROM financial_transactions WHERE reference_id = ? AND COALESCE(is_deleted, 0) = 0")
-                 .arg(onDay),
-             arguments)) {
-        const QString method = textOf(row.value(QStringLiteral("method")));
-        if (isDebtWord(method)) continue;
-        const MoneyCents paid = legacyCents(row.value(QStringLiteral("paid_amount")));
-        MoneyCents amount = paid;
-        // A payment row may keep its figure in `amount` with `paid_amount` left at its default 0.
-        if (textOf(row.value(QStringLiteral("type"))) != QLatin1String("sale") && !isSomething(paid)) {
-            amount = legacyCents(row.value(QStringLiteral("amount")));
+void EndOfDayRepository::legacyOrderPayments(const DayBounds& day, std::vector<DeliveredOrderLine>& orders) {
+    // All the day's deliveries in one statement per batch, as on the core file.
+    QHash<QString, DeliveredOrderLine*> byId;
+    for (DeliveredOrderLine& order : orders) byId.insert(order.id, &order);
+    for (std::size_t first = 0; first < orders.size(); first += kIdsPerStatement) {
+        const std::size_t last = std::min(orders.size(), first + kIdsPerStatement);
+        DbArguments arguments;
+        const QString onDay = day.filter(QStringLiteral("created_at"), arguments);
+        QStringList marks;
+        for (std::size_t i = first; i < last; ++i) {
+            arguments.push_back(orders[i].id);
+            marks.append(QStringLiteral("?"));
         }
-        if (!isSomething(amount)) continue;
-        MoneyCents cash = amount;
-        MoneyCents card;
-        if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
-            const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.value(QStringLiteral("metadata"))));
-            if (breakdown.present) {
-                cash = breakdown.cash;
-                card = breakdown.card;
-                if (breakdown.broken) {
-                    // What was read of the cash stays, or the whole amount when nothing was.
-                    card = MoneyCents::zero;
-                    if (breakdown.cash == MoneyCents::zero) cash = amount;
-                }
+        for (const SqliteRow& row : gateway_.rawQuery(
+                 QStringLiteral("SELECT reference_id, type, amount, paid_amount, LOWER(COALESCE(payment_method, '')) AS method, "
+                                "metadata, %1 AS on_day FROM financial_transactions WHERE reference_id IN (%2) "
+                                "AND COALESCE(is_deleted, 0) = 0")
+                     .arg(onDay, marks.join(QLatin1Char(','))),
+                 arguments)) {
+            DeliveredOrderLine* const order = byId.value(textOf(row.value(QStringLiteral("reference_id"))));
+            if (!order) continue;
+            const QString method = textOf(row.value(QStringLiteral("method")));
+            if (isDebtWord(method)) continue;
+            const MoneyCents paid = legacyCents(row.value(QStringLiteral("paid_amount")));
+            MoneyCents amount = paid;
+            // A payment row may keep its figure in `amount` with `paid_amount` left at its default 0.
+            if (textOf(row.value(QStringLiteral("type"))) != QLatin1String("sale") && !isSomething(paid)) {
+                amount = legacyCents(row.value(QStringLiteral("amount")));
             }
-        } else if (isCardWord(method)) {
-            cash = MoneyCents::zero;
-            card = amount;
-        }
-        if (row.int64Or(QStringLiteral("on_day"), 0) != 0) {
-            order.cashToday = order.cashToday + cash;
-            order.cardToday = order.cardToday + card;
-        } else {
-            order.priorPaid = order.priorPaid + cash + card;
+            if (!isSomething(amount)) continue;
+            MoneyCents cash = amount;
+            MoneyCents card;
+            if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
+                const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.value(QStringLiteral("metadata"))));
+                if (breakdown.present) {
+                    cash = breakdown.cash;
+                    card = breakdown.card;
+                    if (breakdown.broken) {
+                        // What was read of the cash stays, or the whole amount when nothing was.
+                        card = MoneyCents::zero;
+                        if (breakdown.cash == MoneyCents::zero) cash = amount;
+                    }
+                }
+            } else if (isCardWord(method)) {
+                cash = MoneyCents::zero;
+                card = amount;
+            }
+            if (row.int64Or(QStringLiteral("on_day"), 0) != 0) {
+                order->cashToday = order->cashToday + cash;
+                order->cardToday = order->cardToday + card;
+            } else {
+                order->priorPaid = order->priorPaid + cash + card;
+            }
         }
     }
 }

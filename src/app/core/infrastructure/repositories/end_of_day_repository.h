@@ -97,7 +97,7 @@ private:
     std::optional<DayBounds> knownBounds(const QString& dayKey) const;
     SalesDataResult legacyDirectSales(const DayBounds& day);
     SalesDataResult coreDirectSales(const DayBounds& day);
-    void legacyOrderPayments(const DayBounds& day, DeliveredOrderLine& order);
+    void legacyOrderPayments(const DayBounds& day, std::vector<DeliveredOrderLine>& orders);
     void coreOrderPayments(const DayBounds& day, std::vector<DeliveredOrderLine>& orders);
     RefundDataResult legacyRefunds(const DayBounds& day);
     RefundDataResult coreRefunds(const DayBounds& day);

@@ -141,14 +141,23 @@ void DbGatewayImpl::execute(const QString& sql) {
 }
 
 void DbGatewayImpl::runTransaction(const std::function<void()>& action) {
+    runNested(action, SqliteTransaction::Nesting::Savepoints);
+}
+
+void DbGatewayImpl::runWholeTransaction(const std::function<void()>& action) {
+    runNested(action, SqliteTransaction::Nesting::Whole);
+}
+
+void DbGatewayImpl::runNested(const std::function<void()>& action, SqliteTransaction::Nesting nesting) {
     // Nested: a savepoint, past the write discipline the outermost transaction went through.
     if (SqliteTransaction* running = runningTransaction()) return heldTransaction(running->connection(), action);
     write(QStringLiteral("DbGateway.transaction"), QStringLiteral("transaction"),
-          [&](DbExecutor& executor) { heldTransaction(executor.sqliteConnection(), action); });
+          [&](DbExecutor& executor) { heldTransaction(executor.sqliteConnection(), action, nesting); });
 }
 
-void DbGatewayImpl::heldTransaction(SqliteConnection& connection, const std::function<void()>& action) {
-    SqliteTransaction transaction(connection, SqliteTransaction::Mode::Immediate);
+void DbGatewayImpl::heldTransaction(SqliteConnection& connection, const std::function<void()>& action,
+                                    SqliteTransaction::Nesting nesting) {
+    SqliteTransaction transaction(connection, SqliteTransaction::Mode::Immediate, nesting);
     // A rerun after a lock error begins a new transaction, so it holds a new, empty list.
     publisher_.holdUntilEnd(transaction);
     action();

@@ -41,9 +41,11 @@ public:
 
 protected:
     void runTransaction(const std::function<void()>& action) override;
+    void runWholeTransaction(const std::function<void()>& action) override;
 
 private:
     SqliteConnection& db();
+    void runNested(const std::function<void()>& action, SqliteTransaction::Nesting nesting);
     // The open transaction of this gateway's connection, or nullptr.
     SqliteTransaction* runningTransaction() const;
     template <typename Statement>
@@ -51,7 +53,8 @@ private:
     template <typename Statement>
     auto write(const QString& operation, const QString& detail, Statement&& statement)
         -> decltype(statement(std::declval<DbExecutor&>()));
-    void heldTransaction(SqliteConnection& connection, const std::function<void()>& action);
+    void heldTransaction(SqliteConnection& connection, const std::function<void()>& action,
+                         SqliteTransaction::Nesting nesting = SqliteTransaction::Nesting::Savepoints);
 
     DatabaseManager* const manager_ = nullptr;
     SqliteConnection* const fixedConnection_ = nullptr;

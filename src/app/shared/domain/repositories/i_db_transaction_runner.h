@@ -30,10 +30,27 @@ public:
         }
     }
 
+    // The same for work that never goes on past a failure of its own steps: outermost, the
+    // steps' nested calls open no savepoints, and a failure in any of them undoes the whole
+    // even when caught. Nested in another transaction it is an ordinary nested call.
+    template <typename Action>
+    auto wholeTransaction(Action&& action) -> std::invoke_result_t<Action&> {
+        using Result = std::invoke_result_t<Action&>;
+        if constexpr (std::is_void_v<Result>) {
+            runWholeTransaction([&action] { action(); });
+        } else {
+            std::optional<Result> result;
+            runWholeTransaction([&action, &result] { result.emplace(action()); });
+            return std::move(*result);
+        }
+    }
+
 protected:
     // The one operation an implementation provides: begin (or open a savepoint) and hold the
     // events, run, commit; roll back its own writes and rethrow when `body` throws.
     virtual void runTransaction(const std::function<void()>& body) = 0;
+    // Where the database can join nested calls into the outermost transaction.
+    virtual void runWholeTransaction(const std::function<void()>& body) { runTransaction(body); }
 };
 
 }  // namespace korvala

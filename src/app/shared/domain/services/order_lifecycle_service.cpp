@@ -71,7 +71,8 @@ OrderEntity OrderLifecycleService::createOrder(const QStringList& itemLines, con
                                                double paidAmount, double totalAmount) {
     const std::vector<SaleItemInput> lines = toSaleItemInputs(order.items);
     const Json ledger = ledgerMetadata(order.id, metadata);
-    const OrderEntity stored = deps_.transactions.transaction([&] {
+    // No step is tried past its failure: the steps join one transaction without savepoints.
+    const OrderEntity stored = deps_.transactions.wholeTransaction([&] {
         deps_.inventory.verifyStockAvailability(lines);
         deps_.orders.create(order);
         deps_.inventory.decreaseStock(lines);
@@ -108,7 +109,7 @@ OrderEntity OrderLifecycleService::reviseOrder(const OrderEntity& order, const s
                                                const QString& paymentMethod, double paidAmount, double totalAmount) {
     const std::vector<SaleItemInput> newLines = toSaleItemInputs(order.items);
     const Json ledger = ledgerMetadata(order.id, metadata);
-    return deps_.transactions.transaction([&] {
+    return deps_.transactions.wholeTransaction([&] {
         const auto existing = deps_.orders.findById(order.id);
         if (!existing) throw StateError(QStringLiteral("Düzenlenecek sipariş bulunamadı: ") + order.id);
         const QString status = existing->status.toLower();

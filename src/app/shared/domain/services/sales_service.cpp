@@ -187,7 +187,8 @@ SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleReque
                                    const QElapsedTimer& stopwatch) {
     SaleEntity finished;
     try {
-        finished = deps_.transactions.transaction([&] {
+        // No step is tried past its failure: the steps join one transaction without savepoints.
+        finished = deps_.transactions.wholeTransaction([&] {
             deps_.inventory.verifyStockAvailability(request.items);
             SaleEntity processing = sale;
             processing.status = QStringLiteral("processing");

@@ -13,7 +13,15 @@ CoreNextTransactionRunner::CoreNextTransactionRunner(std::shared_ptr<SqliteConne
 }
 
 void CoreNextTransactionRunner::runTransaction(const std::function<void()>& body) {
-    SqliteTransaction transaction(*connection_, SqliteTransaction::Mode::Immediate);
+    run(body, SqliteTransaction::Nesting::Savepoints);
+}
+
+void CoreNextTransactionRunner::runWholeTransaction(const std::function<void()>& body) {
+    run(body, SqliteTransaction::Nesting::Whole);
+}
+
+void CoreNextTransactionRunner::run(const std::function<void()>& body, SqliteTransaction::Nesting nesting) {
+    SqliteTransaction transaction(*connection_, SqliteTransaction::Mode::Immediate, nesting);
     publisher_->holdUntilEnd(transaction);
     body();
     transaction.commit();

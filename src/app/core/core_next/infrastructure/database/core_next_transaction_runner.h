@@ -19,8 +19,11 @@ public:
 
 protected:
     void runTransaction(const std::function<void()>& body) override;
+    void runWholeTransaction(const std::function<void()>& body) override;
 
 private:
+    void run(const std::function<void()>& body, SqliteTransaction::Nesting nesting);
+
     const std::shared_ptr<SqliteConnection> connection_;
     const std::shared_ptr<EventPublisher> publisher_;
 };
