@@ -143,7 +143,7 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
         if (step.isBeforeFirstRoute) beforeRoute << step.name;
     }
     EXPECT_EQ(names, (QStringList{"cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs", "integrityCheck",
-                                  "automaticBackupSchedule", "hardwareDevices", "printRuntime", "pendingSaleReceipts",
+                                  "legacySecretScrub", "automaticBackupSchedule", "hardwareDevices", "printRuntime", "pendingSaleReceipts",
                                   "catalogueImportPictures",
                                   "remoteConfiguration", "warmUp"}));
     EXPECT_EQ(beforeRoute, (QStringList{"cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));

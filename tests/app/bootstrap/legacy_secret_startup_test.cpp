@@ -5,6 +5,7 @@
 
 #include "core_next/infrastructure/database/sqlite_snapshot.h"
 #include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/database/legacy_secret_scrub.h"
 #include "infrastructure/database/legacy_secret_scrubber.h"
 #include "infrastructure/security/secure_token_storage.h"
 #include "platform/known_folders.h"
@@ -86,6 +87,8 @@ TEST_P(LegacySecretStartupTest, StartMovesTheClearSmsKeyAndNoFileKeepsIt) {
     ProviderContainer& container = *root_->container();
     QCoro::waitFor(container.read(legacySecretScrubberProvider)->settled());
     waitForStartedBackup();
+    // The open's own check and snapshot run on a worker; what they write is looked at too.
+    DatabaseFileRecovery::waitForFileWork();
     EXPECT_EQ(container.read(secureTokenStorageProvider)->readSecretSync(QStringLiteral("sms_api_key")), key);
     EXPECT_EQ(keysInColumn(legacyPath()), 0);
     const QString safeSnapshot = DatabaseFileRecovery::safeSnapshotPath(legacyPath());
@@ -108,9 +111,37 @@ TEST_P(LegacySecretStartupTest, StartMovesTheClearSmsKeyAndNoFileKeepsIt) {
     host_.reset();
     AppBootstrap::resetForRetry(*manager_);
     manager_->getDatabase();
+    DatabaseFileRecovery::waitForFileWork();
     manager_->close();
     EXPECT_EQ(keysInColumn(safeSnapshot), 0);
     EXPECT_EQ(filesHoldingSecret(path(), key).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The shop closes the window as soon as the start is ready, before the moved key's copies are
+// cleared: the next start clears them, though its settings row no longer holds the key.
+TEST_P(LegacySecretStartupTest, AStartClosedBeforeItsScrubRanLeavesTheNextStartToClearEveryCopy) {
+    const SecretStartCase& c = GetParam();
+    const QString key = QStringLiteral("sk-live-%1-kapanan-anahtar").arg(c.isOlderVersion ? 65 : 66);
+    writeLegacyFileHoldingSmsKey(key, c.isOlderVersion);
+    if (c.isLegacyEngineKept) keepLegacyEngine();
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    root_.reset();
+    host_.reset();
+    AppBootstrap::resetForRetry(*manager_);
+    DatabaseFileRecovery::waitForFileWork();
+    EXPECT_EQ(keysInColumn(legacyPath()), 0);
+
+    startApp();
+    ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    ASSERT_TRUE(waitForDiagnostics(QStringLiteral("legacySecretScrub done")));
+    QCoro::waitFor(root_->container()->read(legacySecretScrubberProvider)->settled());
+    waitForStartedBackup();
+    DatabaseFileRecovery::waitForFileWork();
+    EXPECT_EQ(root_->container()->read(secureTokenStorageProvider)->readSecretSync(QStringLiteral("sms_api_key")), key);
+    EXPECT_EQ(filesHoldingSecret(path(), key).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_FALSE(QFileInfo::exists(LegacySecretScrub::owedMarkerPath(legacyPath())));
+    EXPECT_TRUE(SqliteSnapshot::verify(cutoverSnapshot_, legacyPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LegacySecretStartupTest,

@@ -94,8 +94,8 @@ TEST_F(SyncV4ResendTest, aChangeAfterALostAnswerReachesTheCloudUnderItsOwnMutati
     }
 }
 
-// An earlier change the answer did not name may still reach the cloud later: the later change
-// waits for it, or the earlier one would land last.
+// An earlier change the answer did not name goes out again in the same pass, and the later
+// change waits for it there, or the earlier one would land last.
 TEST_F(SyncV4ResendTest, aLaterChangeWaitsForAnEarlierOneTheAnswerLeftOut) {
     Device& a = device();
     a.enqueue(QStringLiteral("c-1"), QStringLiteral("customer"), Json{{"id", "c-1"}, {"name", "Ayşe"}});
@@ -105,15 +105,34 @@ TEST_F(SyncV4ResendTest, aLaterChangeWaitsForAnEarlierOneTheAnswerLeftOut) {
     cloud_.sync().leaveOutOfNextAnswer(earlier);
 
     EXPECT_TRUE(a.sync().success());
-    EXPECT_EQ(a.text(QStringLiteral("SELECT state FROM sync_outbox_v4 WHERE mutation_id = ?"), {earlier}),
-              QStringLiteral("SENDING"));
-    a.sync();
 
     EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sync_outbox_v4")), 0);
     const auto log = logOf(cloud_, QStringLiteral("c-1"));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].mutationId, earlier);
     EXPECT_EQ(log[1].payload["name"], "Ayşe Kaya");
+}
+
+// A cloud that never names an entity's change: the pass sends it twice, ends, and leaves its
+// rows for the next pass to send, none SENDING; other entities go through meanwhile.
+TEST_F(SyncV4ResendTest, aChangeTheAnswersNeverNameEndsThePassPendingWithoutHoldingOthers) {
+    Device& a = device();
+    a.enqueue(QStringLiteral("p-1"), QStringLiteral("product"), Json{{"id", "p-1"}, {"name", "Çay"}, {"price", 10.0}});
+    // Sent once already, so the later change is a row of its own behind it.
+    syncWithPushRefused(a);
+    a.enqueue(QStringLiteral("p-1"), QStringLiteral("product"), Json{{"id", "p-1"}, {"name", "Çay"}, {"price", 12.5}});
+    a.enqueue(QStringLiteral("c-1"), QStringLiteral("customer"), Json{{"id", "c-1"}, {"name", "Ayşe"}});
+    cloud_.sync().leaveOutOfAnswers(QStringLiteral("p-1"));
+    const auto pushes = [&] { return cloud_.server().requestsTo("POST", QStringLiteral("/api/v4/sync/push")).size(); };
+    const auto pushedBefore = pushes();
+
+    a.sync();
+
+    EXPECT_EQ(pushes() - pushedBefore, 2);
+    EXPECT_EQ(logOf(cloud_, QStringLiteral("c-1")).size(), 1u);
+    EXPECT_TRUE(logOf(cloud_, QStringLiteral("p-1")).empty());
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sync_outbox_v4 WHERE entity_id = 'p-1' AND state = 'PENDING'")), 2);
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) AS n FROM sync_outbox_v4 WHERE state <> 'PENDING'")), 0);
 }
 
 // A cloud that refuses every repeat of a stored id: the row's payload is the one that went

@@ -59,10 +59,11 @@ struct EngineSoakCounts {
     int chargedTwice = 0;
     int chargesWithoutSale = 0;
     int cardSalesWithoutCharge = 0;
+    int unsent = 0;
 
     int faults() const {
         return lost + doubled + printedTwice + withoutReceipt + rejected + editsNotOnCloud + brokenStarts + chargedTwice +
-               chargesWithoutSale + cardSalesWithoutCharge;
+               chargesWithoutSale + cardSalesWithoutCharge + unsent;
     }
     EngineSoakCounts& operator+=(const EngineSoakCounts& other) {
         acknowledged += other.acknowledged;
@@ -76,12 +77,14 @@ struct EngineSoakCounts {
         chargedTwice += other.chargedTwice;
         chargesWithoutSale += other.chargesWithoutSale;
         cardSalesWithoutCharge += other.cardSalesWithoutCharge;
+        unsent += other.unsent;
         return *this;
     }
     std::string line() const {
         return QStringLiteral("acknowledged %1, lost %2, doubled %3, receipts printed twice %4, without a receipt job %5, "
                               "rows rejected for good %6, last edits not on the cloud %7, broken starts %8, cards charged "
-                              "twice under one key %9, charges without a card sale %10, card sales without a charge %11")
+                              "twice under one key %9, charges without a card sale %10, card sales without a charge %11, outbox rows "
+                              "unsent after the last pass %12")
             .arg(acknowledged)
             .arg(lost)
             .arg(doubled)
@@ -93,6 +96,7 @@ struct EngineSoakCounts {
             .arg(chargedTwice)
             .arg(chargesWithoutSale)
             .arg(cardSalesWithoutCharge)
+            .arg(unsent)
             .toStdString();
     }
 };
@@ -128,6 +132,29 @@ int rowsRejectedForGood(const QStringList& databaseFiles, QStringList& found) {
         take(QStringLiteral("sync_outbox_v4"),
              QStringLiteral("SELECT * FROM sync_outbox_v4 WHERE state IN ('REJECTED', 'DEAD_LETTER')"));
         take(QStringLiteral("sync_events"), QStringLiteral("SELECT * FROM sync_events WHERE sync_state = 'REJECTED'"));
+    }
+    return rows;
+}
+
+// Outbox rows the last start's final pass left to send, on either engine.
+int rowsLeftUnsent(const QStringList& databaseFiles, QStringList& found) {
+    int rows = 0;
+    for (const QString& file : databaseFiles) {
+        if (!QFileInfo(file).isFile()) continue;
+        SqliteConnection database(file, SqliteConnection::OpenMode::ReadOnly);
+        auto take = [&](const QString& table, const QString& sql) {
+            if (!database.tableExists(table)) return;
+            for (const SqliteRow& row : database.query(sql)) {
+                ++rows;
+                found << QStringLiteral("%1 %2 %3 %4").arg(table, row.textOr(QStringLiteral("entity")),
+                                                         row.textOr(QStringLiteral("entity_id")), row.textOr(QStringLiteral("state")));
+            }
+        };
+        take(QStringLiteral("sync_outbox_v4"), QStringLiteral("SELECT entity_type AS entity, entity_id, state FROM sync_outbox_v4 "
+                                                              "WHERE state IN ('PENDING', 'SENDING', 'IN_FLIGHT', 'FAILED')"));
+        take(QStringLiteral("sync_events"),
+             QStringLiteral("SELECT entity_type AS entity, entity_id, sync_state AS state FROM sync_events WHERE sync_state IN "
+                            "('PENDING', 'TRANSIENT_ERROR', 'IN_FLIGHT') OR sync_state IS NULL"));
     }
     return rows;
 }
@@ -360,6 +387,10 @@ EngineSoakCounts EngineSoakTest::runRound(int round, quint32 seed) {
 
     QStringList rejectedRows;
     counts.rejected = rowsRejectedForGood({store, engine.value(0).section(u' ', 1)}, rejectedRows);
+    QStringList unsentRows;
+    // The engine's own file: the core engine sends nothing of the legacy outbox.
+    counts.unsent = rowsLeftUnsent({engine.value(0).section(u' ', 1)}, unsentRows);
+    for (const QString& row : unsentRows) faults << QStringLiteral("unsent after the last pass: ") + row;
     if (!hasReport) faults << QStringLiteral("the last start did not report");
 
     std::cout << "engine soak " << (isLegacy ? "legacy" : "core") << " round " << round << " seed " << seed << ": "

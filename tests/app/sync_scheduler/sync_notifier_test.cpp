@@ -28,31 +28,53 @@ TEST_F(SyncNotifierTest, triggersDuringAPassCollapseIntoOneFollowUpRightAfterIt)
     EXPECT_TRUE(sync.hasPeriodicTimer());
 }
 
-TEST_F(SyncNotifierTest, aTriggerDuringMaintenanceIsDroppedWithoutAFollowUp) {
-    SyncNotifier& sync = make(options());
-    DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(CutoffMaintenancePhase::draining));
-    const SyncState before = sync.state();
-    runTask(sync.triggerSync());
-    DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
-    settle();
+// Triggers while writes are held run nothing then, and one pass once the hold ends, with no
+// further trigger: the maintenance lock lifted or gone, and a catalogue import's hold released.
+TEST_F(SyncNotifierTest, triggersWhileWritesAreHeldRunOnePassOnceTheHoldEnds) {
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> hold;
+    };
+    const std::vector<Case> cases{
+        {"maintenance lock, then gone",
+         [] {
+             DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(CutoffMaintenancePhase::draining));
+             return [] { DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr); };
+         }},
+        {"maintenance lock, then lifted",
+         [] {
+             std::shared_ptr<CutoffMaintenanceLock> lock = makeLock(CutoffMaintenancePhase::locked);
+             DatabaseManager::setGlobalCutoffMaintenanceLock(lock);
+             return [lock] { lock->lift(); };
+         }},
+        {"catalogue import writing",
+         [] {
+             std::shared_ptr<CatalogImportWriteHold> hold = CatalogImportWriteHold::acquire(QStringLiteral("test"));
+             return [hold] { hold->release(); };
+         }},
+    };
+    for (const Case& held : cases) {
+        SCOPED_TRACE(held.name);
+        log_.clear();
+        scripted_.count = 0;
+        SyncNotifier::Options chosen = options();
+        chosen.timings.heldTriggerPoll = std::chrono::milliseconds(5);
+        SyncNotifier& sync = make(std::move(chosen));
+        const std::function<void()> release = held.hold();
+        const SyncState before = sync.state();
+        runTask(sync.triggerSync());
+        sync.requestSync();
+        settle();
+        EXPECT_EQ(joined(), "");
+        EXPECT_EQ(sync.state(), before);
 
-    EXPECT_EQ(joined(), "");
-    EXPECT_EQ(sync.state(), before);
-}
-
-TEST_F(SyncNotifierTest, aTriggerWhileACatalogueImportWritesIsDroppedAndTheNextOneRuns) {
-    SyncNotifier& sync = make(options());
-    std::shared_ptr<CatalogImportWriteHold> hold = CatalogImportWriteHold::acquire(QStringLiteral("test"));
-    const SyncState before = sync.state();
-    runTask(sync.triggerSync());
-    settle();
-    EXPECT_EQ(joined(), "");
-    EXPECT_EQ(sync.state(), before);
-
-    hold.reset();
-    runTask(sync.triggerSync());
-    settle();
-    EXPECT_EQ(joined(), "pass 1 | end 1 | session | whatsapp");
+        release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scripted_.count == 1 && !sync.isPassRunning(); }, 60'000));
+        settle();
+        EXPECT_EQ(joined(), "pass 1 | end 1 | session | whatsapp");
+        notifier_->dispose();
+        DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
+    }
 }
 
 TEST_F(SyncNotifierTest, aPassSkippedForAnEndedSessionLeavesTheStateAsItWas) {

@@ -127,6 +127,14 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                 Json{{"dead_lettered", summary.deadLettered}, {"requeued", summary.requeued}});
         });
     }};
+    // A secret an earlier start moved whose copies were never cleared: closed or killed before
+    // the run, that start left only its note.
+    DiagnosticsStep secretScrub{QStringLiteral("legacySecretScrub"), milliseconds(0), [self] {
+        return runNow([self] {
+            if (!self || !self->container_) return;
+            self->container_->read(legacySecretScrubberProvider)->requestIfOwed();
+        });
+    }, false};
     DiagnosticsStep backups{QStringLiteral("automaticBackupSchedule"), milliseconds(0),
                             [self] {
                                 return runNow([self] {
@@ -215,6 +223,7 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
             crashRecovery,
             stuckSmsJobs,
             integrity,
+            secretScrub,
             backups,
             hardwareDevices,
             printRuntime,

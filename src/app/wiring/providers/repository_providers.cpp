@@ -91,7 +91,8 @@ std::shared_ptr<ISettingsRepository> legacySettings(Ref& ref) {
     const std::shared_ptr<SecureTokenStorage> secrets = ref.watch(secureTokenStorageProvider);
     const std::shared_ptr<LegacySecretScrubber> scrubber = ref.watch(legacySecretScrubberProvider);
     auto repository = std::make_shared<SqliteSettingsRepository>(*gateway, SystemClock::instance(), secrets.get(),
-                                                                 [scrubber] { scrubber->request(); });
+                                                                 [scrubber] { scrubber->request(); },
+                                                                 [scrubber] { scrubber->noteOwed(); });
     return keeping<ISettingsRepository>(std::move(repository), gateway, secrets);
 }
 std::shared_ptr<IUserRepository> users(Ref& ref) {

@@ -119,6 +119,10 @@ bool LegacySecretScrub::clearSmsApiKey(SqliteConnection& live, const QString& da
     }
 }
 
+QString LegacySecretScrub::owedMarkerPath(const QString& databasePath) {
+    return databasePath + QStringLiteral(".secret_scrub_owed");
+}
+
 bool LegacySecretScrub::clearSmsApiKeyInFiles(const QString& databasePath) {
     const DatabaseFileRecovery::SnapshotHold held(databasePath);
     clearInCopies(databasePath);

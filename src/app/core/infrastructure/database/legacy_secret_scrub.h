@@ -23,6 +23,10 @@ public:
     // manifest, quarantined files and the backups in the user's documents are not touched.
     // True when the live file was rebuilt. Never throws.
     static bool clearSmsApiKeyInFiles(const QString& databasePath);
+
+    // Says the copies may still hold a moved secret: written before the move, removed once a
+    // run rebuilt the live file.
+    static QString owedMarkerPath(const QString& databasePath);
 };
 
 }  // namespace korvala

@@ -1,10 +1,13 @@
 #include "infrastructure/database/legacy_secret_scrubber.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QTimer>
 
 #include "infrastructure/database/legacy_secret_scrub.h"
 #include "platform/guarded_task_runner.h"
+#include "platform/errors.h"
+#include "platform/private_files.h"
 #include "platform/signal_wait.h"
 #include "platform/worker_thread.h"
 
@@ -28,6 +31,19 @@ void LegacySecretScrubber::request() {
     });
 }
 
+void LegacySecretScrubber::noteOwed() {
+    const QString path = databasePath_ ? databasePath_() : QString();
+    if (path.isEmpty()) return;
+    if (!PrivateFiles::writeDurably(LegacySecretScrub::owedMarkerPath(path), QByteArrayLiteral("sms_api_key\n"))) {
+        throw StateError(QStringLiteral("secret_scrub_note_failed"));
+    }
+}
+
+void LegacySecretScrubber::requestIfOwed() {
+    const QString path = databasePath_ ? databasePath_() : QString();
+    if (!path.isEmpty() && QFile::exists(LegacySecretScrub::owedMarkerPath(path))) request();
+}
+
 QCoro::Task<> LegacySecretScrubber::settled() {
     if (!isRunning_) co_return;
     co_await awaitSignalWithin(this, std::chrono::milliseconds::zero(), &LegacySecretScrubber::idle);
@@ -43,7 +59,9 @@ QCoro::Task<> LegacySecretScrubber::runWhileDue() {
         std::function<bool()> work = [path] { return LegacySecretScrub::clearSmsApiKeyInFiles(path); };
         QCoro::Task<bool> scrubbing = runOnWorkerThread<bool>(std::move(work));
         QCoro::Task<bool> run = GuardedTaskRunner::guarded(this, std::move(scrubbing));
-        co_await std::move(run);
+        const bool isRebuilt = co_await std::move(run);
+        // A move during the run asked for another: its note stays until that one.
+        if (isRebuilt && !isDue_) QFile::remove(LegacySecretScrub::owedMarkerPath(path));
     }
     isRunning_ = false;
     emit idle();

@@ -18,6 +18,11 @@ public:
     explicit LegacySecretScrubber(std::function<QString()> databasePath);
 
     void request();
+    // Before a secret leaves the row: a close or a death before the run then still leaves the
+    // next start a run to do. Throws when the note cannot be written, so the secret stays put.
+    void noteOwed();
+    // A run when a move's run never rebuilt the live file.
+    void requestIfOwed();
     bool isRunning() const { return isRunning_; }
     // Ends once no run is going or due.
     QCoro::Task<> settled();

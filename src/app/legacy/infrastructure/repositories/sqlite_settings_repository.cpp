@@ -50,6 +50,7 @@ void SqliteSettingsRepository::updateSettings(const Settings& settings) {
 
 void SqliteSettingsRepository::moveClearSmsKey(std::int64_t rowId, const QString& key) {
     try {
+        if (beforeSecretMoves_) beforeSecretMoves_();
         // Only an older value: one the secure storage already holds is newer.
         if (!secrets_->readSecretSync(QString::fromLatin1(smsApiKeySecret))) {
             secrets_->saveToken(QString::fromLatin1(smsApiKeySecret), key);

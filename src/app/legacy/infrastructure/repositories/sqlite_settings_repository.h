@@ -23,8 +23,10 @@ public:
 
     explicit SqliteSettingsRepository(DbGateway& db, const Clock& clock = SystemClock::instance(),
                                       SecureTokenStorage* secrets = nullptr,
-                                      std::function<void()> afterSecretMoved = {})
-        : db_(db), clock_(clock), secrets_(secrets), afterSecretMoved_(std::move(afterSecretMoved)) {}
+                                      std::function<void()> afterSecretMoved = {},
+                                      std::function<void()> beforeSecretMoves = {})
+        : db_(db), clock_(clock), secrets_(secrets), afterSecretMoved_(std::move(afterSecretMoved)),
+          beforeSecretMoves_(std::move(beforeSecretMoves)) {}
 
     // The stored record; a table without rows gives the record's defaults (nothing written).
     Settings getSettings() override;
@@ -39,6 +41,7 @@ private:
     const Clock& clock_;
     SecureTokenStorage* const secrets_;
     const std::function<void()> afterSecretMoved_;
+    const std::function<void()> beforeSecretMoves_;
 };
 
 }  // namespace korvala

@@ -26,6 +26,11 @@ const QString kTag = QStringLiteral("[SyncNotifier]");
 
 QCoro::Task<SyncV4Result> runServicePass(std::shared_ptr<SyncV4Service> service) { co_return co_await service->sync(); }
 
+bool syncNotifierWritesHeld() {
+    const std::shared_ptr<CutoffMaintenanceLock> lock = DatabaseManager::globalCutoffMaintenanceLock();
+    return (lock && lock->state().phase != CutoffMaintenancePhase::idle) || CatalogImportWriteHold::isHeld();
+}
+
 Json textList(const QStringList& texts) {
     Json list = Json::array();
     for (const QString& text : texts) list.push_back(toStd(text));
@@ -85,6 +90,7 @@ void SyncNotifier::handleAppResumed() { requestSync(); }
 void SyncNotifier::dispose() {
     QObject::disconnect(lifecycle_);
     if (periodicTimer_) periodicTimer_->stop();
+    if (heldTriggerTimer_) heldTriggerTimer_->stop();
     StateNotifier::dispose();
 }
 
@@ -111,15 +117,18 @@ QCoro::Task<> SyncNotifier::triggerSync() {
     if (const std::shared_ptr<CutoffMaintenanceLock> lock = DatabaseManager::globalCutoffMaintenanceLock()) {
         const CutoffMaintenancePhase phase = lock->state().phase;
         if (phase != CutoffMaintenancePhase::idle) {
-            // Dropped, not deferred: the periodic timer tries again once the lock is gone.
+            // Held, not dropped: a change written just before the lock must not wait for the
+            // periodic timer, nor be left unsent when the application closes first.
             qDebug().noquote() << "[SyncNotifier] Kesim/bakım kilidi aktif (" + cutoffMaintenancePhaseName(phase) +
                                       "). Senkronizasyon bekletiliyor.";
+            deferUntilWritesOpen();
             co_return;
         }
     }
     if (CatalogImportWriteHold::isHeld()) {
-        // A pass would write the outboxes the import holds; the request after the import runs it.
+        // A pass would write the outboxes the import holds.
         qDebug().noquote() << "[SyncNotifier] Katalog aktarımı sürüyor. Senkronizasyon bekletiliyor.";
+        deferUntilWritesOpen();
         co_return;
     }
     const std::shared_ptr<CoreNextSyncExecutor> core = coreExecutor();
@@ -142,6 +151,20 @@ QCoro::Task<> SyncNotifier::triggerSync() {
     }
     finishPass();
     if (failure) std::rethrow_exception(failure);
+}
+
+void SyncNotifier::deferUntilWritesOpen() {
+    if (isDisposed() || isDisabled_) return;
+    if (!heldTriggerTimer_) {
+        // The import's hold is a flag its worker clears; there is no signal to wait on.
+        heldTriggerTimer_ = new QTimer(context_.get());
+        QObject::connect(heldTriggerTimer_, &QTimer::timeout, context_.get(), [this] {
+            if (syncNotifierWritesHeld()) return;
+            heldTriggerTimer_->stop();
+            if (!isDisposed()) requestSync();
+        });
+    }
+    if (!heldTriggerTimer_->isActive()) heldTriggerTimer_->start(options_.timings.heldTriggerPoll);
 }
 
 void SyncNotifier::finishPass() {

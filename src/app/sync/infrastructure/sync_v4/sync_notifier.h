@@ -35,6 +35,8 @@ struct SyncNotifierTimings {
     std::chrono::milliseconds waitUntilSyncedPoll{50};
     std::chrono::milliseconds activeSyncLimit{30'000};
     std::chrono::milliseconds activeSyncPoll{100};
+    // How often a trigger held back by the maintenance lock or a catalogue import looks again.
+    std::chrono::milliseconds heldTriggerPoll{500};
 };
 
 // While one lives, no sync pass starts; the requests meanwhile become one pass after the last
@@ -151,6 +153,8 @@ private:
     QCoro::Task<> waitForActiveSync();
     QCoro::Task<> runReset(bool isOperational);
     void reportSyncPassFailure(std::exception_ptr failure, bool isCorePass);
+    // Runs one pass as soon as neither the maintenance lock nor a catalogue import holds writes.
+    void deferUntilWritesOpen();
     void finishPass();
     void scheduleOutboxRetryIfNeeded();
     void invalidateSyncProviders(const std::optional<QSet<QString>>& kinds);
@@ -169,6 +173,7 @@ private:
     bool isStarted_ = false;
     int holdCount_ = 0;
     QTimer* periodicTimer_ = nullptr;
+    QTimer* heldTriggerTimer_ = nullptr;
     std::optional<QString> passCorrelationId_;
     QMetaObject::Connection lifecycle_;
 };

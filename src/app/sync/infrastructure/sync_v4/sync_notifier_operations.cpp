@@ -159,6 +159,7 @@ QCoro::Task<> SyncNotifier::prepareForFactoryReset() {
         periodicTimer_->deleteLater();
         periodicTimer_ = nullptr;
     }
+    if (heldTriggerTimer_) heldTriggerTimer_->stop();
     legacy_.reset();
     setState(SyncState());
 }

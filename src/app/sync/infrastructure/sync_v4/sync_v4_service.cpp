@@ -88,6 +88,31 @@ std::int64_t cursorOf(DbExecutor& db, bool& hasRow) {
     return hasRow ? rows.front().int64Or(QStringLiteral("cursor"), 0) : 0;
 }
 
+// Rows of `sent` the answer left SENDING go back to PENDING unless already in `resent`; every
+// row of `sent` joins `resent`. The mutation ids held back.
+QStringList resendUnnamedPushRowsOnce(SqliteConnection& db, const DbRows& sent, QSet<QString>& resent) {
+    QStringList heldBack;
+    DatabaseManager::retryOnLock([&] {
+        heldBack.clear();
+        SqliteTransaction transaction(db);
+        TransactionExecutorImpl executor(transaction);
+        for (const SqliteRow& row : sent) {
+            const QString mutation = row.textOr(QStringLiteral("mutation_id"));
+            const auto still = executor.rawQuery(QStringLiteral("SELECT 1 AS n FROM sync_outbox_v4 WHERE id = ? AND state = 'SENDING'"),
+                                                 {row.value(QStringLiteral("id"))});
+            if (still.empty()) continue;
+            if (resent.contains(mutation)) {
+                heldBack << mutation;
+                continue;
+            }
+            executor.rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'PENDING' WHERE id = ?"), {row.value(QStringLiteral("id"))});
+        }
+        transaction.commit();
+    });
+    for (const SqliteRow& row : sent) resent.insert(row.textOr(QStringLiteral("mutation_id")));
+    return heldBack;
+}
+
 }  // namespace
 
 SyncV4Service::SyncV4Service(Options options) : options_(std::move(options)) {
@@ -352,15 +377,34 @@ QCoro::Task<> SyncV4Service::pushRounds(SqliteConnection& db, const QString& dev
                 {std::int64_t{SyncRequests::kMaxPushMutations}});
         });
     };
+    // A row the answer named neither way goes out once more in this pass; left out again, it
+    // sits out the pass as SENDING (so a later change of its entity still waits behind it) and
+    // goes back to PENDING when the pass ends, not at the next pass's start.
+    QSet<QString> resentUnnamed;
+    bool isHoldingUnnamed = false;
+    const auto releaseUnnamed = [&] {
+        if (!isHoldingUnnamed) return;
+        try {
+            DatabaseManager::retryOnLock([&] {
+                DbExecutorImpl(db).rawUpdate(QStringLiteral("UPDATE sync_outbox_v4 SET state = 'PENDING' WHERE state = 'SENDING'"));
+            });
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "[SyncV4] Could not free the rows the cloud left unanswered:" << error.what();
+        }
+    };
     while (true) {
         DbRows rows;
         try {
             rows = readBatch();
         } catch (...) {
             failure = std::current_exception();
+            releaseUnnamed();
             co_return;
         }
-        if (rows.empty()) co_return;
+        if (rows.empty()) {
+            releaseUnnamed();
+            co_return;
+        }
         std::vector<Json> entries;
         std::map<std::int64_t, const SqliteRow*> byId;
         for (const SqliteRow& row : rows) {
@@ -383,6 +427,7 @@ QCoro::Task<> SyncV4Service::pushRounds(SqliteConnection& db, const QString& dev
             });
         } catch (...) {
             failure = std::current_exception();
+            releaseUnnamed();
             co_return;
         }
         step(QStringLiteral("push %1").arg(orderedRows.size()));
@@ -392,6 +437,11 @@ QCoro::Task<> SyncV4Service::pushRounds(SqliteConnection& db, const QString& dev
             const Json body = SyncRequests::pushBody(device, orderedRows);
             const ApiResponse response = co_await options_.client->post(SyncRequests::kPushPath, body, batchKey(body));
             settleRound(db, ordered, response.json(), result);
+            const QStringList unnamed = resendUnnamedPushRowsOnce(db, orderedRows, resentUnnamed);
+            if (!unnamed.isEmpty()) {
+                isHoldingUnnamed = true;
+                qDebug().noquote() << "[SyncV4] The cloud's answer named none of" << unnamed.join(QStringLiteral(", "));
+            }
         } catch (const std::exception& error) {
             roundFailure = std::current_exception();
             failureText = ApiException::textOf(error);
