@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Builds the application's Release configuration with GCC, tests and benchmarks both on (the
-# layers shared, as the suites link them), so that every target links in it, then runs each
-# benchmark once with a tiny time budget, so that no configuration rots. The figures it prints
-# are not measurements. KORVALA_RELEASE_SUITES=1 also runs the whole suite there, where the
-# optimiser and a plain allocator show faults the sanitized build hides; CI leaves it off while
-# an order's stock, moved again by the cloud's echo of its delivery, still fails the day suite
-# there now and then.
+# layers shared, as the suites link them), runs the whole suite there, where the optimiser and a
+# plain allocator show faults the sanitized build hides, then runs each benchmark once with a
+# tiny time budget, so that no configuration rots. The figures it prints are not measurements.
+# KORVALA_RELEASE_SUITES=0 leaves the suite out (the build and the benchmarks still run).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -17,7 +15,7 @@ export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
 status=0
 # Without the sanitizers a suite holds far less than the test command's 1.75 GB.
-if [ "${KORVALA_RELEASE_SUITES:-0}" = 1 ]; then
+if [ "${KORVALA_RELEASE_SUITES:-1}" != 0 ]; then
   (cd "$build" && ctest --output-on-failure -j "$("$root/scripts/build-jobs.sh" 1024)" --timeout 600) || status=1
 fi
 export KORVALA_BENCH_SMOKE=1

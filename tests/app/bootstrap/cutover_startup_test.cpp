@@ -161,7 +161,10 @@ TEST_F(CutoverStartupTest, AFinishedMigrationSwitchesTheEngineAtTheNextStartOnly
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready) << root_->startNotifier().state().errorText.toStdString();
     EXPECT_FALSE(isOnCoreEngine());
-    EXPECT_EQ(migrationState(), "failed_recoverable");
+    // The start found the copy stale; the copy it sends the shop through may be under way already.
+    EXPECT_TRUE(preferences().getString(cutover_keys::lastError).value_or(QString()).startsWith(
+        QStringLiteral("Migration sonrasında legacy veritabanında yeni hareketler var")))
+        << migrationState().toStdString();
     ASSERT_TRUE(waitForDiagnostics(QStringLiteral("cutoverCoordinator done"), 60000));
     EXPECT_EQ(migrationState(), "completed") << preferences().getString(cutover_keys::lastError).value_or("").toStdString();
 

@@ -295,6 +295,82 @@ TEST_F(CatalogIngestionTest, GoodsALocalRefundPutBackCountAsWell) {
     }
 }
 
+// The cloud's echo of this device's own product row holds every local write made before that
+// row and none after: rows written in one moment reach the server in any order, and a row
+// whose acknowledgement a crash lost is still pending when its echo arrives. All rows here are
+// of one millisecond; the local order holds 3 of p1 and the echo 17.
+TEST_F(CatalogIngestionTest, TheEchoOfThisDevicesProductRowHoldsWhatWasWrittenBeforeIt) {
+    struct Row {
+        QString kind;  // "order" (p1 in its items), "sale" (its one line of p1) or "product", the echoed row
+        QString state;
+        std::int64_t baseRevision;
+        double quantity = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        QString echoedId;  // the mutation id the pulled change carries
+        double expected;
+    };
+    const QString synced = QStringLiteral("SYNCED");
+    const QString pending = QStringLiteral("PENDING");
+    const QString own = QStringLiteral("own-p1");
+    for (const Case& entry : std::vector<Case>{
+             {"the server numbered the product row before the revision written ahead of it",
+              {{"order", synced, 10, 2}, {"order", synced, 12, 3}, {"product", synced, 11}}, own, 17},
+             {"the mutation id comes back in capitals",
+              {{"order", synced, 10, 2}, {"order", synced, 12, 3}, {"product", synced, 11}}, own.toUpper(), 17},
+             {"a crash lost every acknowledgement",
+              {{"order", pending, 0, 2}, {"order", pending, 0, 3}, {"product", pending, 0}}, own, 17},
+             {"a revision written after the product row counts",
+              {{"order", synced, 10, 2}, {"product", synced, 11}, {"order", pending, 0, 3}}, own, 16},
+             {"a delivery after the product row moves nothing",
+              {{"order", synced, 10, 2}, {"order", synced, 12, 3}, {"product", synced, 11}, {"order", synced, 14, 3}}, own, 17},
+             {"sales before the product row are in it, a later one is not",
+              {{"sale", pending, 0, 2}, {"product", pending, 0}, {"sale", synced, 13, 4}}, own, 13},
+             {"a snapshot of no row of this outbox still goes by revision",
+              {{"order", synced, 10, 2}, {"order", synced, 12, 3}, {"product", synced, 11}}, QStringLiteral("their-p1"), 16},
+         }) {
+        SCOPED_TRACE(entry.name);
+        db().exec(QStringLiteral("DELETE FROM sale_items; DELETE FROM sales; DELETE FROM order_items; DELETE FROM orders; "
+                                 "DELETE FROM sync_events; DELETE FROM products;"));
+        addProduct(QStringLiteral("p1"), QStringLiteral("p1"), 17);
+        db().exec(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount_cents, order_date, created_at, updated_at) "
+                                 "VALUES ('o1', 'S-1', 'delivered', 0, 1, 1, 1);"
+                                 "INSERT INTO order_items (id, order_id, product_id, product_name, quantity, unit_price_cents, "
+                                 "total_cents, created_at) VALUES ('oi1', 'o1', 'p1', 'x', 3, 0, 0, 1)"));
+        int written = 0;
+        for (const Row& row : entry.rows) {
+            ++written;
+            // Event ids sort against the order written, as random ones may.
+            QString eventId = QStringLiteral("e%1").arg(100 - written);
+            QString type = row.kind;
+            QString entityId = QStringLiteral("o1");
+            Json payload{{"id", "o1"}, {"items", Json::array({Json{{"product_id", "p1"}, {"quantity", row.quantity}}})}};
+            if (row.kind == QLatin1String("product")) {
+                eventId = own;
+                entityId = QStringLiteral("p1");
+                payload = Json{{"id", "p1"}, {"stock_quantity", 17}};
+            } else if (row.kind == QLatin1String("sale")) {
+                entityId = QStringLiteral("s%1").arg(written);
+                payload = Json{{"id", toStd(entityId)}};
+                db().execute(QStringLiteral("INSERT INTO sales (id, receipt_no, subtotal_cents, total_cents, paid_cents, created_at) "
+                                            "VALUES (?, ?, 0, 0, 0, 1)"), {entityId, QStringLiteral("R-") + entityId});
+                db().execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, "
+                                            "quantity, vat_rate, total_cents) VALUES (?, ?, 'p1', 'p1', 'x', 0, ?, 20, 0)"),
+                             {QStringLiteral("i-") + entityId, entityId, row.quantity});
+            }
+            db().execute(QStringLiteral("INSERT INTO sync_events (event_id, entity_type, entity_id, operation, payload_json, base_revision, "
+                                        "client_timestamp, sync_state) VALUES (?, ?, ?, 'UPSERT', ?, ?, 5000, ?)"),
+                         {eventId, type, entityId, fromStd(payload.dump()), row.baseRevision, row.state});
+        }
+        core_next::SyncPullChange echo = change(11, QStringLiteral("product"), QStringLiteral("p1"), {{"stock_quantity", 17}}, kDevice);
+        echo.mutationId = entry.echoedId;
+        inTransaction([&](SqliteConnection& connection) { SyncV4PullIngestionService::ingestProduct(connection, echo, false); });
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("p1")), entry.expected);
+    }
+}
+
 TEST_F(CatalogIngestionTest, RemoteStockEffectsAfterTheSnapshotAreNotCountedTwice) {
     // Applied after revision 100: a remote sale took 3, a remote refund gave back 1; an older
     // effect at revision 90 is already inside the snapshot.

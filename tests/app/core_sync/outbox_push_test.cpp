@@ -68,8 +68,8 @@ TEST_F(OutboxPushTest, BatchesKeepGroupsWholeAtTheEdgeAndSliceOversizedOnes) {
     EXPECT_EQ(pushedBatches()[4].first(), QStringLiteral("h0"));
 }
 
-// A group goes where its earliest event is, whatever that event's state; ties go by the group
-// or event id, and a group's events by their sequence.
+// A group goes where its earliest event is, whatever that event's state; ties go by the order
+// written, and a group's events by their sequence.
 TEST_F(OutboxPushTest, TheBatchPlacesEachGroupAtItsEarliestEvent) {
     addRow({.eventId = QStringLiteral("a0"), .state = QStringLiteral("SYNCED"), .group = QStringLiteral("grpA"), .timestamp = 20});
     addRow({.eventId = QStringLiteral("a1"), .group = QStringLiteral("grpA"), .sequence = 1, .timestamp = 350});
@@ -92,14 +92,28 @@ TEST_F(OutboxPushTest, TheBatchPlacesEachGroupAtItsEarliestEvent) {
     QStringList expected;
     for (int index = 1; index <= 150; ++index) {
         addRow({.eventId = QStringLiteral("s%1").arg(index, 3, 10, QLatin1Char('0')), .timestamp = index});
-        if (index == 50) expected << QStringLiteral("g0") << QStringLiteral("g1");
         expected << QStringLiteral("s%1").arg(index, 3, 10, QLatin1Char('0'));
+        // Of one moment with s050, the group was written after it.
+        if (index == 50) expected << QStringLiteral("g0") << QStringLiteral("g1");
     }
     addRow({.eventId = QStringLiteral("g1"), .group = QStringLiteral("grp"), .sequence = 1, .timestamp = 500});
     addRow({.eventId = QStringLiteral("g0"), .group = QStringLiteral("grp"), .sequence = 0, .timestamp = 50});
     cycle();
     ASSERT_EQ(pushedBatches().size(), 2);
     EXPECT_EQ(pushedBatches()[1], expected.mid(0, 100));
+
+    // Rows of one millisecond (an order and the product row of its stock move) keep the order
+    // written whatever their ids, or the server numbers the product's figure before the order.
+    db().execute(QStringLiteral("DELETE FROM sync_events"));
+    addRow({.eventId = QStringLiteral("z-order"), .entityType = QStringLiteral("order"), .timestamp = 700});
+    addRow({.eventId = QStringLiteral("a-product"), .entityType = QStringLiteral("product"), .timestamp = 700});
+    addRow({.eventId = QStringLiteral("m1"), .group = QStringLiteral("grpZ"), .sequence = 1, .timestamp = 700});
+    addRow({.eventId = QStringLiteral("m0"), .group = QStringLiteral("grpZ"), .sequence = 0, .timestamp = 700});
+    addRow({.eventId = QStringLiteral("b-single"), .timestamp = 700});
+    cycle();
+    ASSERT_EQ(pushedBatches().size(), 3);
+    EXPECT_EQ(pushedBatches()[2], (QStringList{QStringLiteral("z-order"), QStringLiteral("a-product"), QStringLiteral("m0"),
+                                               QStringLiteral("m1"), QStringLiteral("b-single")}));
 }
 
 TEST_F(OutboxPushTest, RowsLeftInFlightByADeadCycleAreSentAgain) {

@@ -241,6 +241,63 @@ TEST_F(SalesRoundTripTest, ADeliveredRevisedOrderTakesItsStockOnceOnBothTills) {
     EXPECT_EQ(stateOf(*receiver->targetDb(), shelf), sevenTeas);
 }
 
+// An order and the product row of its stock move, written in one millisecond, reach the cloud;
+// the till is killed before the cloud's answer arrives and started again. Random event ids may
+// sort the product row first; here they are made to. Both tills end with the order taken once.
+TEST_F(SalesRoundTripTest, AnOrderPushedByATillKilledBeforeTheAnswerTakesItsStockOnceAfterTheRestart) {
+    const CoreNextRepositoryContext context = CoreNextRepositoryContext::fromCoreAppDatabase(*database);
+    const QString tea = QStringLiteral("8690001");
+    OrderEntity order;
+    order.id = QStringLiteral("order-1");
+    order.orderNumber = QStringLiteral("S-1");
+    order.customerId = QStringLiteral("c-mehmet");
+    order.orderDate = Timestamp::fromUtc(2025, 3, 10, 9);
+    order.items = {Json{{"product_id", toStd(tea)}, {"product_name", "Çay"}, {"quantity", 2}, {"unit_price", 12.5}}};
+    CoreNextOrderRepository(context).create(order);
+    CoreNextProductRepository(context).decreaseStock(tea, 2);
+    const std::int64_t moment = *db().queryInt64(QStringLiteral("SELECT MAX(client_timestamp) FROM sync_events"));
+    for (const auto& [type, id, eventId] : {std::tuple{"order", order.id, "ffffffff-0000-4000-8000-000000000001"},
+                                            std::tuple{"product", tea, "aaaaaaaa-0000-4000-8000-000000000001"}}) {
+        db().execute(QStringLiteral("UPDATE sync_events SET client_timestamp = ?, event_id = ? WHERE rowid = "
+                                    "(SELECT MAX(rowid) FROM sync_events WHERE entity_type = ? AND entity_id = ?)"),
+                     {moment, QString::fromLatin1(eventId), QString::fromLatin1(type), id});
+    }
+    const std::size_t rows = static_cast<std::size_t>(count(QStringLiteral("SELECT COUNT(*) FROM sync_events")));
+    const QStringList shelf{QStringLiteral("SELECT id, printf('%g', stock_quantity) FROM products ORDER BY id")};
+    const QStringList eightTeas{"8690001|8", "8690002|20", "--"};
+    ASSERT_EQ(stateOf(db(), shelf), eightTeas);
+
+    const QString corePath = file(QStringLiteral("core.db"));
+    cloud.sync().delayAnswers(std::chrono::seconds(30));
+    database.reset();
+    CoreAppDatabase::closeAllActiveConnections();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALA_CRASH_CHILD_CORE"), corePath);
+    environment.insert(QStringLiteral("KORVALA_CRASH_CHILD_BASE"), syncBase());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CoreSyncCrashChild.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (cloud.sync().changes(FakeCloud::kCompanyId).size() < rows && clock.elapsed() < 90'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    child.kill();  // SIGKILL
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_EQ(cloud.sync().changes(FakeCloud::kCompanyId).size(), rows) << "the child's push never reached the cloud";
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    cloud.sync().delayAnswers(std::chrono::milliseconds(0));
+    database = CoreAppDatabase::open(corePath);
+    receiver = CoreAppDatabase::open(file(QStringLiteral("receiver.db")));
+    ASSERT_TRUE(sync(database, kDevice).success);
+    EXPECT_EQ(stateOf(db(), shelf), eightTeas) << "the cloud's echo took the order's teas again here";
+    ASSERT_TRUE(sync(receiver, kOtherDevice).success);
+    EXPECT_EQ(stateOf(*receiver->targetDb(), shelf), eightTeas) << "the other till took the order's teas twice";
+}
+
 TEST_F(SalesRoundTripTest, ATillKilledInsideAPageEndsAsAfterOneCleanPull) {
     ringUp(QStringLiteral("R-1"), QStringLiteral("8690001"), 2, PaymentType::cash);
     ringUp(QStringLiteral("R-2"), QStringLiteral("8690002"), 500, PaymentType::cash);

@@ -62,7 +62,7 @@ struct Editor {
     HardwareTestResult verifyResult;
     DeviceEditorNotifier::Services services;
 
-    Editor() {
+    explicit Editor(std::optional<QString> failure = std::nullopt) : saveFailure(std::move(failure)) {
         services.clock = &clock;
         services.save = [this](HardwareDevice device) -> QCoro::Task<void> {
             if (saveFailure) throw StateError(*saveFailure);
@@ -472,8 +472,7 @@ TEST(DeviceEditorSave, AdoptsTheChosenSharedPrinter) {
 }
 
 TEST(DeviceEditorSave, FailedSaveKeepsTheEditorAndDraft) {
-    Editor fixture;
-    fixture.saveFailure = QStringLiteral("Ortak yazıcının sahibi olan cihaz çevrimdışı.");
+    Editor fixture(QStringLiteral("Ortak yazıcının sahibi olan cihaz çevrimdışı."));
     const auto editor = fixture.open(stored(T::scale, C::tcp, {{"host", "h"}}));
     const DeviceEditorDraft before = editor->state().draft;
     runTask(editor->saveDevice());

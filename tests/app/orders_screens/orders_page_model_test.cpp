@@ -134,28 +134,32 @@ TEST(OrdersPageModel, SelectionTable) {
     const OrderDayGroup deliveredOnly = groupOrdersByDay({loaded[2]}, pinnedClock())[0];
     const std::set<QString> both{QStringLiteral("a"), QStringLiteral("b")};
 
+    // The selections are named once: the cases refer to them rather than holding copies.
+    const Selection none;
+    const Selection bothTicked{true, both};
+    const Selection onlyA{true, {QStringLiteral("a")}};
+    const Selection onlyB{true, {QStringLiteral("b")}};
+    const Selection modeOnly{true, {}};
     struct Case {
         const char* name;
-        Selection before;
+        const Selection& before;
         std::function<Selection(Selection)> step;
-        Selection after;
+        const Selection& after;
     };
-    const std::vector<Case> cases{
-        {"group box selects its undelivered orders", {}, [&](Selection s) { return toggleGroup(s, group); }, {true, both}},
-        {"group box again clears and leaves", {true, both}, [&](Selection s) { return toggleGroup(s, group); }, {}},
-        {"group box on a partial group completes it", {true, {QStringLiteral("a")}},
-         [&](Selection s) { return toggleGroup(s, group); }, {true, both}},
-        {"delivered-only group box does nothing", {}, [&](Selection s) { return toggleGroup(s, deliveredOnly); }, {}},
-        {"select all takes the undelivered", {}, [&](Selection s) { return selectAll(s, loaded); }, {true, both}},
-        {"select all twice clears and leaves", {true, both}, [&](Selection s) { return selectAll(s, loaded); }, {}},
-        {"select all over nothing selectable enters the mode", {},
-         [&](Selection s) { return selectAll(s, {loaded[2]}); }, {true, {}}},
-        {"last card unticked keeps the mode", {true, {QStringLiteral("a")}},
-         [](Selection s) { return setCardSelected(s, QStringLiteral("a"), false); }, {true, {}}},
-        {"long press enters with the card", {}, [&](Selection s) { return longPress(s, loaded[1]); },
-         {true, {QStringLiteral("b")}}},
-        {"long press on a delivered order is ignored", {}, [&](Selection s) { return longPress(s, loaded[2]); }, {}},
-        {"Vazgeç", {true, both}, [](Selection) { return leaveSelection(); }, {}},
+    const Case cases[]{
+        {"group box selects its undelivered orders", none, [&](Selection s) { return toggleGroup(s, group); }, bothTicked},
+        {"group box again clears and leaves", bothTicked, [&](Selection s) { return toggleGroup(s, group); }, none},
+        {"group box on a partial group completes it", onlyA, [&](Selection s) { return toggleGroup(s, group); }, bothTicked},
+        {"delivered-only group box does nothing", none, [&](Selection s) { return toggleGroup(s, deliveredOnly); }, none},
+        {"select all takes the undelivered", none, [&](Selection s) { return selectAll(s, loaded); }, bothTicked},
+        {"select all twice clears and leaves", bothTicked, [&](Selection s) { return selectAll(s, loaded); }, none},
+        {"select all over nothing selectable enters the mode", none, [&](Selection s) { return selectAll(s, {loaded[2]}); },
+         modeOnly},
+        {"last card unticked keeps the mode", onlyA, [](Selection s) { return setCardSelected(s, QStringLiteral("a"), false); },
+         modeOnly},
+        {"long press enters with the card", none, [&](Selection s) { return longPress(s, loaded[1]); }, onlyB},
+        {"long press on a delivered order is ignored", none, [&](Selection s) { return longPress(s, loaded[2]); }, none},
+        {"Vazgeç", bothTicked, [](Selection) { return leaveSelection(); }, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -53,7 +53,7 @@ TEST(ProductFormRulesTest, InitialValuesFollowTheProduct) {
     uuidProduct.quantity = 12;
     uuidProduct.vat = 10;
     uuidProduct.category = QStringLiteral("Fırın");
-    uuidProduct.imageUrl = QStringLiteral("/resimler/simit.png");
+    uuidProduct.imageUrl.emplace(QStringLiteral("/resimler/simit.png"));
     ProductEntity weighed;
     weighed.id = QStringLiteral("01234");
     weighed.name = QStringLiteral("Fındık");

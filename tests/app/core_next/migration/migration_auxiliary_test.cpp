@@ -92,7 +92,8 @@ TEST_F(MigrationAuxiliaryTest, TheCarriedOutboxReachesTheCloudAndOnlyRefusedRows
     }
     QStringList pushed;
     for (const auto& change : cloud.sync().changes(testing::FakeCloud::kCompanyId)) pushed << change.mutationId;
-    EXPECT_EQ(pushed, (QStringList{"m-CONFLICT", "m-FAILED", "m-IN_FLIGHT", "m-PENDING"}));
+    // Of one moment, they go in the legacy outbox's order.
+    EXPECT_EQ(pushed, (QStringList{"m-PENDING", "m-IN_FLIGHT", "m-FAILED", "m-CONFLICT"}));
     EXPECT_EQ(coreCount(QStringLiteral("sync_events"), QStringLiteral("sync_state = 'SYNCED'")), 4);
     EXPECT_EQ(coreCount(QStringLiteral("sync_events"), QStringLiteral("sync_state = 'REJECTED'")), 2);
 }

@@ -118,7 +118,8 @@ void SyncV4PullIngestionService::ingestProduct(SqliteConnection& transaction, co
     const Json* stock = pulledValue(payload, "stock_quantity");
     const double serverStock = numDouble(stock ? stock : pulledValue(payload, "quantity"));
     const double stored =
-        serverStock - SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(transaction, id, change.revision, change.createdAt);
+        serverStock - SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(transaction, id, change.revision, change.createdAt,
+                                                                               change.mutationId);
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     const QString category = categoryOf(transaction, payload, now);
 

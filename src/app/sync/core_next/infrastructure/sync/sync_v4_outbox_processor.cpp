@@ -21,21 +21,25 @@ const QString kMaxAttempts = QStringLiteral("max_attempts_exceeded: ");
 // A group starts at its earliest event, so its key comes from the other rows and no index holds
 // it: the events without a group (most of a long queue) are read in time order from their own
 // index up to the batch's size, and only the grouped unsent events are sorted; the two meet in
-// one order and one limit. A row without state counts as pending.
+// one order and one limit. A row without state counts as pending. Rows of one moment go in the
+// order they were written (a stock move's product row after the order or sale it follows), so
+// the server's revisions keep that order for every device reading them.
 const QString kSelectBatch = QStringLiteral(
     "SELECT * FROM ("
-    "SELECT * FROM (SELECT e.*, e.client_timestamp AS group_start FROM sync_events e "
+    "SELECT * FROM (SELECT e.*, e.rowid AS written, e.client_timestamp AS group_start, e.rowid AS group_first "
+    "FROM sync_events e "
     "WHERE e.group_id IS NULL AND (e.sync_state IN ('PENDING', 'TRANSIENT_ERROR') OR e.sync_state IS NULL) "
-    "ORDER BY e.client_timestamp, e.event_id LIMIT 100) "
+    "ORDER BY e.client_timestamp, e.rowid LIMIT 100) "
     "UNION ALL "
-    "SELECT * FROM (SELECT e.*, (SELECT MIN(g.client_timestamp) FROM sync_events g WHERE g.group_id = e.group_id) "
-    "AS group_start FROM sync_events e "
+    "SELECT * FROM (SELECT e.*, e.rowid AS written, "
+    "(SELECT MIN(g.client_timestamp) FROM sync_events g WHERE g.group_id = e.group_id) AS group_start, "
+    "(SELECT MIN(g.rowid) FROM sync_events g WHERE g.group_id = e.group_id) AS group_first FROM sync_events e "
     "WHERE e.group_id IS NOT NULL AND (e.sync_state IN ('PENDING', 'TRANSIENT_ERROR') OR e.sync_state IS NULL) "
-    "ORDER BY group_start, e.group_id, e.causal_sequence, e.client_timestamp LIMIT 100)) "
-    "ORDER BY group_start, COALESCE(group_id, event_id), causal_sequence, client_timestamp LIMIT 100");
+    "ORDER BY group_start, group_first, e.causal_sequence, e.client_timestamp, e.rowid LIMIT 100)) "
+    "ORDER BY group_start, group_first, causal_sequence, client_timestamp, written LIMIT 100");
 const QString kSelectGroup = QStringLiteral(
     "SELECT * FROM sync_events WHERE group_id = ? AND sync_state IN ('PENDING', 'TRANSIENT_ERROR') "
-    "ORDER BY causal_sequence, client_timestamp");
+    "ORDER BY causal_sequence, client_timestamp, rowid");
 const QString kSetState = QStringLiteral(
     "UPDATE sync_events SET sync_state = ?, attempts = ?, last_error = ?, base_revision = ? WHERE event_id = ?");
 const QString kUpsertVersion = QStringLiteral(

@@ -1,6 +1,7 @@
 #include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
 
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 #include "core_next/infrastructure/sync/sync_v4_pull_ingestion_service.h"
@@ -16,7 +17,7 @@ namespace {
 // acknowledged bulk of the outbox is never decoded.
 const QString kSaleLines = QStringLiteral(
     "SELECT si.quantity AS quantity, p.sale_type AS sale_type, p.unit AS unit, e.sync_state AS sync_state, "
-    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp "
+    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp, e.rowid AS written "
     "FROM sale_items si JOIN sync_events e ON e.entity_type = 'sale' AND e.entity_id = si.sale_id "
     "LEFT JOIN products p ON p.id = si.product_id "
     "WHERE si.product_id = ? AND e.sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED')");
@@ -24,7 +25,7 @@ const QString kSaleLines = QStringLiteral(
 // a snapshot that predates it lacks them as much as it still holds a sale's.
 const QString kRefundLines = QStringLiteral(
     "SELECT si.quantity AS quantity, p.sale_type AS sale_type, p.unit AS unit, e.sync_state AS sync_state, "
-    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp "
+    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp, e.rowid AS written "
     "FROM sale_items si JOIN sales s ON s.id = si.sale_id AND s.status = 'REFUND' "
     "JOIN sync_events e ON e.entity_type = 'financial_transaction' AND e.entity_id = 'tx-ref-' || si.sale_id "
     "LEFT JOIN products p ON p.id = si.product_id "
@@ -33,7 +34,7 @@ const QString kRefundLines = QStringLiteral(
 // with what the order holds of the product here now.
 const QString kOrderRows = QStringLiteral(
     "SELECT e.entity_id AS order_id, e.operation AS operation, e.payload_json AS payload_json, e.sync_state AS sync_state, "
-    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp, LOWER(o.status) AS status, "
+    "e.base_revision AS base_revision, e.client_timestamp AS client_timestamp, e.rowid AS written, LOWER(o.status) AS status, "
     "(SELECT COALESCE(SUM(oi.quantity), 0) FROM order_items oi WHERE oi.order_id = o.id AND oi.product_id = ?1) AS held "
     "FROM orders o JOIN sync_events e ON e.entity_type = 'order' AND e.entity_id = o.id "
     "WHERE o.id IN (SELECT order_id FROM order_items WHERE product_id = ?1) ORDER BY e.entity_id, e.rowid");
@@ -49,6 +50,15 @@ const QString kRowsAhead = QStringLiteral(
     "AND +sync_state IN ('SYNCED', 'COMPLETED') AND substr(entity_id, 1, length(?4)) = ?4 "
     "UNION ALL SELECT 1 FROM sync_events WHERE ?3 >= 1 AND +entity_type = ?1 AND sync_state IN ('SYNCED', 'COMPLETED') "
     "AND client_timestamp > ?3 AND substr(entity_id, 1, length(?4)) = ?4 LIMIT 1");
+// The same question for a snapshot of this device's own outbox row: what it wrote after that
+// row. The rowid range keeps the search to the rows written since.
+const QString kRowsWrittenAfter = QStringLiteral(
+    "SELECT 1 FROM sync_events WHERE rowid > ?2 AND +entity_type = ?1 "
+    "AND +sync_state IN ('PENDING', 'TRANSIENT_ERROR', 'SYNCED', 'COMPLETED') AND substr(entity_id, 1, length(?3)) = ?3 LIMIT 1");
+// A snapshot this device pushed, found by the mutation id the server hands back (in either
+// letter case).
+const QString kOwnProductRow = QStringLiteral(
+    "SELECT rowid AS written FROM sync_events WHERE event_id IN (?1, ?2, ?3) AND entity_type = 'product' AND entity_id = ?4 LIMIT 1");
 const QString kAppliedAfter = QStringLiteral(
     "SELECT COALESCE(SUM(quantity_delta), 0) FROM sync_applied_events WHERE product_id = ? AND revision > ?");
 
@@ -67,9 +77,26 @@ const QString kStateNullability =
 const QString kSaleTransactions = QStringLiteral(
     "SELECT payload_json FROM sync_events WHERE entity_type = 'financial_transaction' AND instr(payload_json, ?) > 0");
 
-bool hasRowsAhead(SqliteConnection& transaction, const QString& entityType, const QString& idPrefix, std::int64_t revision,
-                  std::int64_t remoteMs) {
-    return transaction.queryOneCached(kRowsAhead, {entityType, revision, remoteMs, idPrefix}).has_value();
+// Where a pulled snapshot stands against the local outbox. The echo of this device's own row
+// holds every local write made before that row and none after, whatever revisions the server
+// gave them: rows written in one transaction can reach it in any order, and a row whose
+// acknowledgement a crash lost is pushed again later.
+struct SnapshotPoint {
+    std::int64_t revision = 0;
+    std::int64_t remoteMs = 0;
+    std::optional<std::int64_t> ownRow;
+};
+
+bool hasRowsAhead(SqliteConnection& transaction, const QString& entityType, const QString& idPrefix, const SnapshotPoint& at) {
+    if (at.ownRow) return transaction.queryOneCached(kRowsWrittenAfter, {entityType, *at.ownRow, idPrefix}).has_value();
+    return transaction.queryOneCached(kRowsAhead, {entityType, at.revision, at.remoteMs, idPrefix}).has_value();
+}
+
+std::optional<std::int64_t> ownProductRow(SqliteConnection& transaction, const QString& productId, const QString& mutationId) {
+    if (mutationId.trimmed().isEmpty()) return std::nullopt;
+    const auto row = transaction.queryOneCached(kOwnProductRow, {mutationId, mutationId.toLower(), mutationId.toUpper(), productId});
+    if (!row) return std::nullopt;
+    return row->int64Or(QStringLiteral("written"), 0);
 }
 
 double lineQuantity(const SqliteRow& row, const QString& column = QStringLiteral("quantity")) {
@@ -84,7 +111,10 @@ double lineQuantity(const SqliteRow& row, const QString& column = QStringLiteral
     return 0.0;
 }
 
-bool snapshotPredates(const SqliteRow& row, std::int64_t revision, std::int64_t remoteMs) {
+bool snapshotPredates(const SqliteRow& row, const SnapshotPoint& at) {
+    if (at.ownRow) return row.int64Or(QStringLiteral("written"), 0) > *at.ownRow;
+    const std::int64_t revision = at.revision;
+    const std::int64_t remoteMs = at.remoteMs;
     const QString state = row.textOr(QStringLiteral("sync_state"));
     if (state == QLatin1String("PENDING") || state == QLatin1String("TRANSIENT_ERROR")) return true;
     const std::int64_t base = row.int64Or(QStringLiteral("base_revision"), 0);
@@ -115,7 +145,7 @@ double orderRowHolds(const SqliteRow& row, const QString& productId) {
 
 // An order's row took what it added to the order and gave back what it removed; a status
 // change moved nothing. Only the rows the snapshot has not seen count.
-double unseenOrderQuantity(SqliteConnection& transaction, const QString& productId, std::int64_t revision, std::int64_t remoteMs) {
+double unseenOrderQuantity(SqliteConnection& transaction, const QString& productId, const SnapshotPoint& at) {
     const std::vector<SqliteRow> rows = transaction.queryCached(kOrderRows, {productId});
     std::vector<std::optional<double>> holds(rows.size());
     const auto holdsAt = [&](std::size_t index) {
@@ -125,7 +155,7 @@ double unseenOrderQuantity(SqliteConnection& transaction, const QString& product
     double sold = 0.0;
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const SqliteRow& row = rows[index];
-        if (!isCountedState(row.textOr(QStringLiteral("sync_state"))) || !snapshotPredates(row, revision, remoteMs)) continue;
+        if (!isCountedState(row.textOr(QStringLiteral("sync_state"))) || !snapshotPredates(row, at)) continue;
         const bool isFirst = index == 0 || rows[index - 1].textOr(QStringLiteral("order_id")) != row.textOr(QStringLiteral("order_id"));
         sold += holdsAt(index) - (isFirst ? 0.0 : holdsAt(index - 1));
     }
@@ -189,18 +219,18 @@ std::int64_t transactionDelta(const Json& payload) {
 }  // namespace
 
 double SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(SqliteConnection& transaction, const QString& productId,
-                                                                 std::int64_t revision, const QString& createdAt) {
+                                                                 std::int64_t revision, const QString& createdAt,
+                                                                 const QString& mutationId) {
     const std::optional<Timestamp> remote = Timestamp::parse(createdAt.trimmed());
-    const std::int64_t remoteMs = remote ? remote->epochMilliseconds() : 0;
+    const SnapshotPoint at{revision, remote ? remote->epochMilliseconds() : 0, ownProductRow(transaction, productId, mutationId)};
     double sold = 0.0;
-    const bool isSaleAhead = hasRowsAhead(transaction, QStringLiteral("sale"), QString(), revision, remoteMs);
-    const bool isRefundAhead =
-        hasRowsAhead(transaction, QStringLiteral("financial_transaction"), QStringLiteral("tx-ref-"), revision, remoteMs);
+    const bool isSaleAhead = hasRowsAhead(transaction, QStringLiteral("sale"), QString(), at);
+    const bool isRefundAhead = hasRowsAhead(transaction, QStringLiteral("financial_transaction"), QStringLiteral("tx-ref-"), at);
     for (const auto& [sql, sign, isAhead] :
          {std::tuple{&kSaleLines, 1.0, isSaleAhead}, std::tuple{&kRefundLines, -1.0, isRefundAhead}}) {
         if (!isAhead) continue;
         for (const SqliteRow& row : transaction.queryCached(*sql, {productId})) {
-            if (!snapshotPredates(row, revision, remoteMs)) continue;
+            if (!snapshotPredates(row, at)) continue;
             const QString saleType = row.textOr(QStringLiteral("sale_type"));
             const QString unit = row.textOr(QStringLiteral("unit"));
             const bool isWeighed = saleType == QLatin1String("weighed") || unit == QLatin1String("kg") || unit == QLatin1String("gram");
@@ -208,9 +238,7 @@ double SyncV4UnreflectedDeltaHelper::calculateUnreflectedSoldQty(SqliteConnectio
             sold += sign * (isWeighed ? quantity / 1000.0 : quantity);
         }
     }
-    if (hasRowsAhead(transaction, QStringLiteral("order"), QString(), revision, remoteMs)) {
-        sold += unseenOrderQuantity(transaction, productId, revision, remoteMs);
-    }
+    if (hasRowsAhead(transaction, QStringLiteral("order"), QString(), at)) sold += unseenOrderQuantity(transaction, productId, at);
     if (revision > 0) {
         const auto applied = transaction.queryOneCached(kAppliedAfter, {productId, revision});
         if (applied) sold -= applied->realOr(applied->name(0), 0.0);

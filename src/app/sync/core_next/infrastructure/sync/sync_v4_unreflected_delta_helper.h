@@ -15,9 +15,11 @@ class SyncV4UnreflectedDeltaHelper {
 public:
     // Quantity of the product that local sales and orders took and the snapshot of the given
     // revision and creation time (ISO text) does not yet reflect, less remote stock effects
-    // already applied after that revision.
+    // already applied after that revision. A snapshot carrying the mutation id of this
+    // device's own outbox row is placed by where that row was written instead.
     static double calculateUnreflectedSoldQty(SqliteConnection& transaction, const QString& productId,
-                                              std::int64_t revision, const QString& createdAt);
+                                              std::int64_t revision, const QString& createdAt,
+                                              const QString& mutationId = QString());
     // Signed kuruş the customer's unpushed local sales and ledger movements add to a balance.
     static std::int64_t calculateUnreflectedCustomerDelta(SqliteConnection& transaction, const QString& customerId);
     // False when the outbox's sync_state column is NOT NULL (every file this version makes):
