@@ -138,7 +138,26 @@ bool SqliteReportRepository::customersHaveColumn(const QString& column) {
 
 ReportSummary SqliteReportRepository::getSummary(const DateRange& range) {
     const DayBounds period = periodOf(range);
-    ReportSummary summary = isCoreNextSchema() ? coreSummary(period) : legacySummary(period);
+    const bool core = isCoreNextSchema();
+    ReportSummary summary = core ? coreSummary(period) : legacySummary(period);
+    // The turnover as the end of day reads each day: the counter sales less their refunds, and
+    // the orders delivered in the period with what was paid and is still owed on them.
+    // A legacy period keeps its own sales base (the ledger's where it holds them).
+    EndOfDayRepository reading(gateway_, nullptr, clock_);
+    const RefundDataResult refunds = reading.fetchRefunds(period);
+    const OrderBreakdown orders = reading.fetchOrderBreakdown(period);
+    const MoneyCents sales = core ? reading.fetchTotals(period).revenue : summary.totalRevenue;
+    summary.totalRevenue = sales + orders.deliveredTotal - (refunds.cashRefunds + refunds.cardRefunds + refunds.otherRefunds);
+    summary.totalSales += orders.deliveredCount;
+    summary.totalDebt = summary.totalDebt + orders.openDebt;
+    // A core refund receipt is a sale row of its own, already in the takings; a legacy refund is not.
+    if (!core) {
+        summary.totalCollected = nonNegativeCents(summary.totalCollected - refunds.cashRefunds - refunds.cardRefunds);
+        summary.cardCollected = nonNegativeCents(summary.cardCollected - refunds.cardRefunds);
+    }
+    summary.totalCollected = summary.totalCollected + orders.priorPaid + orders.cashToday + orders.cardToday;
+    summary.cardCollected = std::min(summary.cardCollected + orders.cardToday, summary.totalCollected);
+    summary.cashCollected = nonNegativeCents(summary.totalCollected - summary.cardCollected);
     summary.averageBasket =
         summary.totalSales == 0 ? MoneyCents::zero : MoneyCents::fromLira(summary.totalRevenue.toLira() / summary.totalSales);
     summary.range = range;
@@ -222,10 +241,14 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
         const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
         ReportSummary fromLedger;
         int ledgerCount = 0;
+        // An order's rows are its delivery's, read with the delivered orders.
+        const QString notOrders = hasObject(QStringLiteral("orders"))
+                                      ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = ft.reference_id)")
+                                      : QString();
         gateway_.rawQueryEach(
             QStringLiteral("SELECT ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
-                           "WHERE ft.type IN ('sale', 'cancellation') AND %1")
-                .arg(inPeriod),
+                           "WHERE ft.type IN ('sale', 'cancellation') AND %1%2")
+                .arg(inPeriod, notOrders),
             ledgerArguments, [&](const SqliteStatement& row) {
                 const MoneyCents debit = legacyCents(row.columnValue(1));
                 const MoneyCents credit = legacyCents(row.columnValue(2));
