@@ -515,9 +515,6 @@ struct OpenFault {
     const char* shown;
 };
 const std::vector<OpenFault> kOpenFaults{
-    {ListBackend::core, "home: KASA GİRİŞİ / TAHSİLAT", "108240"},  // leaves out the order's down payment
-    {ListBackend::core, "report: günlük ciro", "41240 5 borç 5000"},  // leaves out the delivered order
-    {ListBackend::legacy, "report: günlük ciro", "106230 6 borç 35000"},  // the refund not taken back
     {ListBackend::legacy, "report: kategoriler", "İçecek 61250 5 57.7% | Kuruyemiş 44980 2 42.3%"},
     {ListBackend::legacy, "report: en çok satanlar",
      "Kavurma 2 50000 25000 | Antep Fıstığı 200 g 2 29980 14990 | Fındık İçi 0.5 15000 30000 | Çay 9 11250 1250"},

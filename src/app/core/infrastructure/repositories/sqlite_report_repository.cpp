@@ -281,7 +281,32 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
 
 std::vector<DailyRevenue> SqliteReportRepository::getDailyRevenue(const DateRange& range) {
     const DayBounds period = periodOf(range);
-    return isCoreNextSchema() ? coreDaily(period, range.firstDay()) : legacyDaily(period);
+    std::map<QString, DailyRevenue> days;
+    for (DailyRevenue& day : isCoreNextSchema() ? coreDaily(period, range.firstDay()) : legacyDaily(period)) {
+        days[day.date.toLocalDate()] = day;
+    }
+    // Each day as the end of day reads it: its refunds come off, the orders delivered on it join.
+    const auto dayOf = [&days](Timestamp at) -> DailyRevenue& {
+        DailyRevenue& day = days[at.toLocalDate()];
+        const QDate date = QDate::fromString(at.toLocalDate(), Qt::ISODate);
+        day.date = Timestamp::fromLocal(date.year(), date.month(), date.day());
+        return day;
+    };
+    EndOfDayRepository reading(gateway_, nullptr, clock_);
+    for (const DailyMovementLine& refund : reading.fetchRefunds(period).movements) {
+        DailyRevenue& day = dayOf(refund.createdAt);
+        day.totalAmount = day.totalAmount - refund.amount;
+    }
+    for (const DeliveredOrderLine& order : reading.fetchOrderBreakdown(period).deliveredOrders) {
+        if (!order.deliveredAt) continue;
+        DailyRevenue& day = dayOf(*order.deliveredAt);
+        day.totalAmount = day.totalAmount + order.total;
+        ++day.count;
+        day.debt = day.debt + order.openDebt;
+    }
+    std::vector<DailyRevenue> result;
+    for (auto& [key, day] : days) result.push_back(day);
+    return result;
 }
 
 std::vector<DailyRevenue> SqliteReportRepository::coreDaily(const DayBounds& period, QDate firstDay) {
@@ -292,7 +317,7 @@ std::vector<DailyRevenue> SqliteReportRepository::coreDaily(const DayBounds& per
     // Milliseconds come as the day's index in the period, any text time as its day's key.
     for (const SqliteRow& row : gateway_.rawQuery(
              QStringLiteral("SELECT CASE WHEN typeof(s.created_at) = 'integer' THEN %1 ELSE %2 END AS day, "
-                            "COALESCE(SUM(s.total_cents), 0) AS total, "
+                            "COALESCE(SUM(CASE WHEN %3 THEN 0 ELSE s.total_cents END), 0) AS total, "
                             "COALESCE(SUM(CASE WHEN %3 THEN 0 ELSE 1 END), 0) AS sales, "
                             "COALESCE(SUM(s.debt_cents), 0) AS debt FROM sales s WHERE %4 GROUP BY 1")
                  .arg(dayIndex, EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), kCoreRefund, where),
@@ -325,9 +350,12 @@ std::vector<DailyRevenue> SqliteReportRepository::legacyDaily(const DayBounds& p
         std::map<QString, DayFigures> ledger;
         DbArguments ledgerArguments;
         const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
+        const QString notOrders = hasObject(QStringLiteral("orders"))
+                                      ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = ft.reference_id)")
+                                      : QString();
         gateway_.rawQueryEach(QStringLiteral("SELECT %1 AS day, ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
-                                             "WHERE ft.type IN ('sale', 'cancellation') AND %2")
-                                  .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod),
+                                             "WHERE ft.type IN ('sale', 'cancellation') AND %2%3")
+                                  .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod, notOrders),
                               ledgerArguments, [&](const SqliteStatement& row) {
                                   DayFigures& day = ledger[row.columnText(0)];
                                   const MoneyCents debit = legacyCents(row.columnValue(2));
