@@ -498,27 +498,15 @@ const std::map<QString, QString> kTheDay{
     {"analysis: Toplam ciro", "₺912,40 · 6 tamamlanan satış"},
     {"analysis: Tahsil edilen", "₺562,40 · Nakit: ₺384,90 · Kart: ₺177,50"},
     {"analysis: Vadeli satış", "₺350,00 · %62 tahsilat · 4 yeni cari"},
+    {"analysis: Ortalama sepet", "₺152,07 · Satış başına ortalama tutar"},
     {"report: borç yaşlandırma", "Mehmet Kaya 50000/0/0/0 | Zeynep Arslan 30000/0/0/0 | Ayşe Yılmaz 3000/0/0/0"},  // what each owes now
-    {"report: kategoriler", "İçecek 61250 5 67.1% | Kuruyemiş 29990 3 32.9%"},
+    {"report: kategoriler", "İçecek 61250 5 67.1% | Kuruyemiş 29990 2 32.9%"},  // the refund is no sale of its own
     {"report: en çok satanlar", "Kavurma 2 50000 25000 | Fındık İçi 0.5 15000 30000 | Antep Fıstığı 200 g 1 14990 14990 | Çay 9 11250 1250"},
     {"report: KDV", "%10 27264 2726 | %20 9375 1875"},
     // Money in: 362.40 of the sales, 20.00 collected, 700.00 of the plan, the order's 200.00.
     {"home: KASA GİRİŞİ / TAHSİLAT", "128240"},
+    {"home card: KASA GİRİŞİ / TAHSİLAT", "₺1.282,40 · 5 Fiş Satışı + Cari Tahsilat"},
     {"report: günlük ciro", "91240 6 borç 35000"},
-};
-
-// Faults the day found that are not mended yet, as each engine shows them now; a mend makes
-// the figure match the day above and its line goes.
-struct OpenFault {
-    ListBackend engine;
-    const char* figure;
-    const char* shown;
-};
-const std::vector<OpenFault> kOpenFaults{
-    {ListBackend::legacy, "report: kategoriler", "İçecek 61250 5 57.7% | Kuruyemiş 44980 2 42.3%"},
-    {ListBackend::legacy, "report: en çok satanlar",
-     "Kavurma 2 50000 25000 | Antep Fıstığı 200 g 2 29980 14990 | Fındık İçi 0.5 15000 30000 | Çay 9 11250 1250"},
-    {ListBackend::legacy, "report: KDV", "%10 40891 4089 | %20 9375 1875"},
 };
 
 TEST_P(TwinDayTest, TheSameDayShowsTheSameFiguresOnBothEngines) {
@@ -528,9 +516,6 @@ TEST_P(TwinDayTest, TheSameDayShowsTheSameFiguresOnBothEngines) {
         QString wanted = expected;
         for (const KnownDifference& difference : kKnownDifferences) {
             if (isCore() && figure == QString::fromUtf8(difference.figure)) wanted = QString::fromUtf8(difference.core);
-        }
-        for (const OpenFault& fault : kOpenFaults) {
-            if (fault.engine == GetParam() && figure == QString::fromUtf8(fault.figure)) wanted = QString::fromUtf8(fault.shown);
         }
         const auto found = shown.find(figure);
         ASSERT_NE(found, shown.end()) << figure.toStdString();

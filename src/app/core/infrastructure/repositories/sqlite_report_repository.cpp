@@ -130,6 +130,10 @@ bool SqliteReportRepository::hasObject(const QString& name) {
     return !gateway_.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? LIMIT 1"), {name}).empty();
 }
 
+bool SqliteReportRepository::hasLegacyRefundLines() {
+    return !isCoreNextSchema() && hasObject(QStringLiteral("refund_items")) && hasObject(QStringLiteral("refunds"));
+}
+
 bool SqliteReportRepository::customersHaveColumn(const QString& column) {
     const DbRows columns = gateway_.rawQuery(QStringLiteral("PRAGMA table_info(customers)"));
     return std::any_of(columns.begin(), columns.end(),
@@ -511,7 +515,9 @@ enum LineColumn { kProductId, kProductName, kLineName, kCategoryKey, kQuantity, 
 // applied; legacy amounts as the stored lira with the factor beside them, rounded per line by
 // `lineCents`. Weighed sale lines keep grams on the core file; order lines hold kilograms (their
 // total is the quantity times the price of a kilogram), so sale quantities are brought to them.
-QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, bool withOrders) {
+// A legacy refund's lines (`withRefunds`) come with their sign turned, as the core file stores
+// its refund receipts; their amount already holds the sale's discount.
+QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, bool withOrders, bool withRefunds) {
     if (core) {
         const QString weighed = QStringLiteral(
             "(LOWER(COALESCE(p.sale_type, '')) = 'weighed' OR (LOWER(COALESCE(p.sale_type, '')) <> 'piece' "
@@ -535,6 +541,15 @@ QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, 
                       "COALESCE(p.vat, 0) "
                       "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %2")
                       .arg(kLegacySaleFactor, legacySaleFilter(period, arguments));
+    if (withRefunds) {
+        sql += QStringLiteral(
+                   " UNION ALL SELECT ri.product_id, p.name, NULL, p.category, -ri.quantity, -ri.subtotal, 1.0, "
+                   "COALESCE(si.unit_price, ri.unit_refund_amount), 's:' || r.sale_id, COALESCE(p.vat, 0) "
+                   "FROM refund_items ri JOIN refunds r ON r.id = ri.refund_id LEFT JOIN sale_items si ON si.id = ri.sale_item_id "
+                   "LEFT JOIN products p ON p.id = ri.product_id "
+                   "WHERE LOWER(COALESCE(r.status, '')) NOT IN ('cancelled', 'iptal') AND %1")
+                   .arg(period.filter(QStringLiteral("r.created_at"), arguments));
+    }
     if (!withOrders) return sql;
     return sql + QStringLiteral(
                      " UNION ALL SELECT oi.product_id, p.name, NULL, p.category, oi.quantity, oi.quantity * oi.unit_price, %1, "
@@ -581,10 +596,13 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
     };
     std::map<QString, Total> totals;
     DbArguments arguments;
-    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true), arguments, [&](const SqliteStatement& row) {
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true, hasLegacyRefundLines()), arguments,
+                          [&](const SqliteStatement& row) {
         Total& total = totals[categoryOf(text(row, kCategoryKey))];
-        total.cents += lineCents(core, row);
-        total.sources.insert(text(row, kSource));
+        const double cents = lineCents(core, row);
+        total.cents += cents;
+        // A refund takes its money back; it is no sale of its own.
+        if (cents >= 0) total.sources.insert(text(row, kSource));
     });
     std::vector<CategoryRevenue> result;
     MoneyCents grand;
@@ -610,7 +628,8 @@ std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const Dat
     };
     std::map<QString, Sums> byProduct;
     DbArguments arguments;
-    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true), arguments, [&](const SqliteStatement& row) {
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true, hasLegacyRefundLines()), arguments,
+                          [&](const SqliteStatement& row) {
         const QString id = text(row, kProductId);
         Sums& sums = byProduct[id];
         if (sums.lines == 0) {
@@ -646,7 +665,8 @@ std::vector<VatBreakdownRow> SqliteReportRepository::getVatBreakdown(const DateR
     const bool core = isCoreNextSchema();
     std::map<double, std::pair<double, double>> byRate;  // gross and base, in kuruş
     DbArguments arguments;
-    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, false), arguments, [&](const SqliteStatement& row) {
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, false, hasLegacyRefundLines()), arguments,
+                          [&](const SqliteStatement& row) {
         const double rate = number(row, kVatRate, 0.0);
         const double gross = lineCents(core, row);
         auto& [grossSum, baseSum] = byRate[rate];
