@@ -210,5 +210,28 @@ TEST(CashCountModelTest, TheOpeningWriteKeepsTheSavedCountOnly) {
     EXPECT_EQ(CashCountModel::readAmount(QString()).value(), 0);
 }
 
+// Over ₺1.000 either side of the expected cash asks before the save; up to it asks nothing.
+TEST(CashCountModelTest, OnlyAFarCountAsksBeforeItIsSaved) {
+    struct Case {
+        const char* typed;
+        const char* question;  // empty: none
+    };
+    const Case cases[] = {
+        {"1.200", ""},
+        {"2.200", ""},  // exactly ₺1.000 over
+        {"200", ""},    // exactly ₺1.000 short
+        {"2.200,01", "Sayılan tutar (₺2.200,01) beklenen nakitten (₺1.200,00) ₺1.000,01 fazla. Fark büyük; sayım yine de kaydedilsin mi?"},
+        {"0", "Sayılan tutar (₺0,00) beklenen nakitten (₺1.200,00) ₺1.200,00 eksik. Fark büyük; sayım yine de kaydedilsin mi?"},
+        {"199,99", "Sayılan tutar (₺199,99) beklenen nakitten (₺1.200,00) ₺1.000,01 eksik. Fark büyük; sayım yine de kaydedilsin mi?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CashCountModel model;
+        model.setReport(drawerDay());
+        model.setCountedText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(model.differenceQuestion().value_or(QString()), QString::fromUtf8(c.question));
+    }
+}
+
 }  // namespace
 }  // namespace korvala::testing

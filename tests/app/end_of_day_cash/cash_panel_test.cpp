@@ -6,6 +6,13 @@ namespace {
 
 using CashPanelWritesTest = CashPanelTest;
 
+QDialog* shownDialog(const char* name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String(name) && top->isVisible()) return qobject_cast<QDialog*>(top);
+    }
+    return nullptr;
+}
+
 QDialog* accessDenied() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->objectName() == QLatin1String("accessDeniedDialog") && top->isVisible()) return qobject_cast<QDialog*>(top);
@@ -90,6 +97,54 @@ TEST_P(CashPanelWritesTest, RefusedSavesStoreNothingAndKeepThePanelUsable) {
     signIn(userWith(UserRole::cashier));
     QTest::keyClick(panel.countedField(), Qt::Key_Enter);
     EXPECT_EQ(storedCounts(), QStringList{QStringLiteral("0/10000/0/10000 -")});
+}
+
+// A count further than ₺1.000 from the expected cash, and a payout past what the drawer should
+// hold, are asked about first: "Vazgeç" stores nothing and leaves the entry as typed, the
+// confirm stores it. Near the expected cash nothing is asked.
+TEST_P(CashPanelWritesTest, AFarCountAndAPayoutPastTheDrawerAskFirst) {
+    EndOfDayCashPanel& panel = openPanel();
+    panel.expenses()->addButton()->click();
+    auto* add = waitForDialog<AddExpenseDialog>("addExpenseDialog");
+    ASSERT_NE(add, nullptr);
+    typeInto(add->amountField(), QStringLiteral("1.337,70"));
+    footerOf(add)->confirmButton()->click();
+    QDialog* payout = shownDialog("payoutQuestion");
+    ASSERT_NE(payout, nullptr);
+    EXPECT_EQ(payout->findChild<QLabel*>(QStringLiteral("cashQuestionText"))->text(),
+              QStringLiteral("Kasada beklenen nakit ₺0,00; bu çıkış (₺1.337,70) kasayı eksiye düşürür. "
+                             "Yine de kasadan düşülsün mü?"));
+    footerOf(payout)->cancelButton()->click();
+    settle();
+    EXPECT_TRUE(storedExpenses().isEmpty());
+    ASSERT_TRUE(add->isVisible());
+    EXPECT_EQ(add->amountField()->text(), QStringLiteral("1.337,70"));
+    footerOf(add)->confirmButton()->click();
+    payout = shownDialog("payoutQuestion");
+    ASSERT_NE(payout, nullptr);
+    footerOf(payout)->confirmButton()->click();
+    settle();
+    EXPECT_EQ(storedExpenses().size(), 1);
+    EXPECT_EQ(panel.expectedLabel()->text(), QStringLiteral("-₺1.337,70"));
+
+    const QStringList countsBefore = storedCounts();
+    typeInto(panel.countedField(), QStringLiteral("500"));
+    panel.saveButton()->click();
+    QDialog* far = shownDialog("countDifferenceQuestion");
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->findChild<QLabel*>(QStringLiteral("cashQuestionText"))->text(),
+              QStringLiteral("Sayılan tutar (₺500,00) beklenen nakitten (-₺1.337,70) ₺1.837,70 fazla. "
+                             "Fark büyük; sayım yine de kaydedilsin mi?"));
+    footerOf(far)->cancelButton()->click();
+    settle();
+    EXPECT_EQ(storedCounts(), countsBefore);
+    EXPECT_EQ(panel.countedField()->text(), QStringLiteral("500"));
+    panel.saveButton()->click();
+    far = shownDialog("countDifferenceQuestion");
+    ASSERT_NE(far, nullptr);
+    footerOf(far)->confirmButton()->click();
+    settle();
+    EXPECT_EQ(storedCounts().last(), QStringLiteral("0/50000/-133770/183770 -"));
 }
 
 // The opening cash stores itself at once with the day's saved count, never a count typed but
@@ -189,6 +244,11 @@ TEST_P(CashPanelWritesTest, ExpensesAreAddedListedAndDeleted) {
         typeInto(dialog->descriptionField(), description);
         footerOf(dialog)->confirmButton()->click();
         settle();
+        // Past the expected cash of the day: taken out all the same.
+        if (QDialog* asked = shownDialog("payoutQuestion")) {
+            footerOf(asked)->confirmButton()->click();
+            settle();
+        }
     };
     addExpense(QStringLiteral("Yemek & Çay"), QString(), QString());
     EXPECT_EQ(panelNotices_, QStringList{QStringLiteral("plain Lütfen geçerli bir tutar girin")});

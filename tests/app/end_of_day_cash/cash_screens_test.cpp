@@ -111,8 +111,15 @@ TEST_P(CashScreens, ThePanelItsSheetAndDialogsInEachState) {
                 opening->reject();
             }
             panel.expenses()->addButton()->click();
-            if (QDialog* add = waitForDialog("addExpenseDialog")) {
+            if (auto* add = waitForDialog<AddExpenseDialog>("addExpenseDialog")) {
                 pictureOver(host, *add, QStringLiteral("add_expense_dialog_") + tag);
+                typeInto(add->amountField(), QStringLiteral("133.770,50"));
+                footerOf(add)->confirmButton()->click();
+                if (QDialog* payout = waitForDialog("payoutQuestion")) {
+                    pictureOver(host, *payout, QStringLiteral("payout_question_") + tag);
+                    payout->reject();
+                }
+                settle();
                 add->reject();
             }
             panel.deleteExpense(report().cashFlow.expenseItems.at(0));
@@ -127,6 +134,13 @@ TEST_P(CashScreens, ThePanelItsSheetAndDialogsInEachState) {
                 typeInto(sheet->otherCoinsField(), QStringLiteral("3,50"));
                 pictureOver(host, *sheet, QStringLiteral("banknote_sheet_") + tag);
                 sheet->reject();
+            }
+            settle();
+            typeInto(panel.countedField(), QStringLiteral("9.000"));
+            panel.saveButton()->click();
+            if (QDialog* far = waitForDialog("countDifferenceQuestion")) {
+                pictureOver(host, *far, QStringLiteral("count_difference_question_") + tag);
+                far->reject();
             }
             settle();
             typeInto(panel.countedField(), QStringLiteral("2.000"));

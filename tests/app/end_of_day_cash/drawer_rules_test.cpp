@@ -77,6 +77,15 @@ TEST(ExpenseFormTest, TheAmountReadsAsTypedAndNothingAboveZeroIsRefused) {
     }
 }
 
+// A payout the drawer holds asks nothing; one past the expected cash (even below zero) asks.
+TEST(ExpenseFormTest, APayoutPastTheExpectedCashAsksFirst) {
+    EXPECT_EQ(ExpenseForm::drawerQuestion(MoneyCents(50000), MoneyCents(50000)), std::nullopt);
+    EXPECT_EQ(ExpenseForm::drawerQuestion(MoneyCents(50001), MoneyCents(50000)).value_or(QString()),
+              QStringLiteral("Kasada beklenen nakit ₺500,00; bu çıkış (₺500,01) kasayı eksiye düşürür. Yine de kasadan düşülsün mü?"));
+    EXPECT_EQ(ExpenseForm::drawerQuestion(MoneyCents(13377050), MoneyCents(0)).value_or(QString()),
+              QStringLiteral("Kasada beklenen nakit ₺0,00; bu çıkış (₺133.770,50) kasayı eksiye düşürür. Yine de kasadan düşülsün mü?"));
+}
+
 TEST(ExpenseFormTest, CategoriesDescriptionsAndTheDeleteQuestion) {
     ExpenseForm form(QStringLiteral("exp_1"));
     EXPECT_EQ(form.category(), QStringLiteral("Kargo"));

@@ -235,6 +235,7 @@ TEST_P(HazelnutControllerTest, ARefusedWriteRefreshesNothingAndPassesTheRefusalO
          [](HazelnutController& c) { c.dispatchFromWarehouse(std::nullopt, QStringLiteral("SALE_OUT"), QStringLiteral("w1"), 5000); }},
         {"cut past the escrow", [](HazelnutController& c) { c.cutEscrowPrice(QStringLiteral("c1"), cutOf(5000), false); }},
         {"purchase into no warehouse", [](HazelnutController& c) { c.recordDirectPurchase(purchaseOf(120, QStringLiteral("yok")), false); }},
+        {"advance past the shop's ceiling", [](HazelnutController& c) { c.recordAdvancePayment(advanceOf(1'000'000'001)); }},
     };
     for (const auto& [name, write] : cases) {
         SCOPED_TRACE(name);

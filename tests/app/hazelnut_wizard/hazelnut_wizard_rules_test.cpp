@@ -288,6 +288,8 @@ TEST(HazelnutWizardRules, FieldValidatorsGiveTheTextsShownUnderTheFields) {
         {"price blank", v::basePrice(""), "50 randıman fiyatı zorunludur."},
         {"price zero", v::basePrice("0"), "Geçerli fiyat giriniz."},
         {"amount text", v::advanceAmount("x"), "Geçerli tutar giriniz."},
+        {"amount at the ceiling", v::advanceAmount("10.000.000"), std::nullopt},
+        {"amount past the ceiling", v::advanceAmount("10.000.000,01"), "Avans tutarı en fazla ₺10.000.000,00 olabilir."},
         {"fixed blank", v::fixedPrice(""), "Fiyat zorunludur."},
         {"discount blank", v::discount(""), "İndirim zorunludur."},
         {"discount", v::discount("3,00"), std::nullopt},

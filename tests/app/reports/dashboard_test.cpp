@@ -59,13 +59,14 @@ TEST_P(LegacyDashboardTest, TodaysTakingsInEveryStoredTimeForm) {
 
     DashboardSummary summary = dashboard_->getTodaySummary();
     EXPECT_EQ(summary.saleCount, 3);
-    EXPECT_EQ(summary.revenue, MoneyCents(15000));
-    EXPECT_EQ(summary.collected, MoneyCents(12000)) << "no ledger rows: what the sales were paid";
+    // The refund receipt's 5.00 went back out of the till.
+    EXPECT_EQ(summary.revenue, MoneyCents(14500));
+    EXPECT_EQ(summary.collected, MoneyCents(11500)) << "no ledger rows: what the sales were paid";
     EXPECT_EQ(summary.receivables, MoneyCents(15000));
 
     ledger("c1", "collection", 300, 300, "cash");
     ledger("c2", "collection", 200, 200, "veresiye");
-    EXPECT_EQ(dashboard_->getTodaySummary().collected, MoneyCents(30000)) << "what came into the till by the ledger";
+    EXPECT_EQ(dashboard_->getTodaySummary().collected, MoneyCents(29500)) << "what came into the till by the ledger";
     ledger("r1", "refund", 400, 400, "cash");
     EXPECT_EQ(dashboard_->getTodaySummary().collected, MoneyCents(12000)) << "a ledger sum of nothing falls back";
 }

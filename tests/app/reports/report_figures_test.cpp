@@ -268,8 +268,8 @@ TEST_P(ReportFiguresTest, NewCustomersOfThePeriod) {
     EXPECT_EQ(reports_->getSummary(period()).newCustomers, 1);
 }
 
-// On the core file a refund stays in the money with its stored sign but is not a sale; the
-// legacy file keeps refunds out of the sales altogether.
+// A refund is not a sale, and its money comes off the turnover on both files, as on the end of
+// day: the core file stores it with its sign, the legacy file as a receipt of its own.
 TEST_P(ReportFiguresTest, ARefundSaleInThePeriod) {
     sellThePeriod();
     addSale(sale(QStringLiteral("r1"), core() ? -5000 : 5000, core() ? -5000 : 5000)
@@ -278,7 +278,7 @@ TEST_P(ReportFiguresTest, ARefundSaleInThePeriod) {
                 .at(stored(local(11, 12), Form::millis)));
     const ReportSummary summary = reports_->getSummary(period());
     EXPECT_EQ(summary.totalSales, 3);
-    EXPECT_EQ(summary.totalRevenue, MoneyCents(core() ? 30000 : 35000));
+    EXPECT_EQ(summary.totalRevenue, MoneyCents(30000));
 }
 
 // Once the ledger holds a sale of the period the legacy figures follow the ledger, and a day it

@@ -41,7 +41,7 @@ TEST(EndOfDayExportFiguresRule, TheNetRevenueIsThePagesAndTheCountIsPassedOnlyWh
     EXPECT_EQ(figures.totalRevenue, MoneyCents(0));  // 300 − 10 − 290, not the sales' own sum
     EXPECT_EQ(figures.cashIn, MoneyCents(26000));
     EXPECT_EQ(figures.totalCollections, MoneyCents(26000));  // the card part is never below zero
-    EXPECT_EQ(figures.totalDebt, MoneyCents(16000));
+    EXPECT_EQ(figures.totalDebt, MoneyCents(12000));  // the period's, the delivered orders' debt in it
     EXPECT_EQ(figures.salesCount, 5);
     EXPECT_EQ(figures.cashExpenses, MoneyCents(1500));
     EXPECT_EQ(figures.cashRefunds, MoneyCents(500));

@@ -50,8 +50,9 @@ DailyMovementLine refundMovement(const SqliteRow& row, const QString& title, Mon
 
 }  // namespace
 
-TotalsRaw EndOfDayRepository::fetchTotals(const QString& dayKey) {
-    const DayBounds day = boundsOf(dayKey);
+TotalsRaw EndOfDayRepository::fetchTotals(const QString& dayKey) { return fetchTotals(boundsOf(dayKey)); }
+
+TotalsRaw EndOfDayRepository::fetchTotals(const DayBounds& day) {
     DbArguments arguments;
     TotalsRaw totals;
     if (isCoreNextSchema()) {
@@ -77,8 +78,9 @@ TotalsRaw EndOfDayRepository::fetchTotals(const QString& dayKey) {
     return totals;
 }
 
-RefundDataResult EndOfDayRepository::fetchRefunds(const QString& dayKey) {
-    const DayBounds day = boundsOf(dayKey);
+RefundDataResult EndOfDayRepository::fetchRefunds(const QString& dayKey) { return fetchRefunds(boundsOf(dayKey)); }
+
+RefundDataResult EndOfDayRepository::fetchRefunds(const DayBounds& day) {
     return isCoreNextSchema() ? coreRefunds(day) : legacyRefunds(day);
 }
 

@@ -309,8 +309,9 @@ SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
     return result;
 }
 
-OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) {
-    const DayBounds day = boundsOf(dayKey);
+OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) { return fetchOrderBreakdown(boundsOf(dayKey)); }
+
+OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const DayBounds& day) {
     const bool core = isCoreNextSchema();
     const QString totalColumn = core ? QStringLiteral("o.total_amount_cents") : QStringLiteral("o.total_amount");
     DbArguments arguments;

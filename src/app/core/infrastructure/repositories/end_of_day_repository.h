@@ -54,6 +54,10 @@ public:
     SalesDataResult fetchDirectSales(const QString& dayKey);
     // Orders delivered on the day with their payments, and the statuses of the orders created on it.
     OrderBreakdown fetchOrderBreakdown(const QString& dayKey);
+    // The same readings over a span of days, for the period reports.
+    OrderBreakdown fetchOrderBreakdown(const DayBounds& period);
+    RefundDataResult fetchRefunds(const DayBounds& period);
+    TotalsRaw fetchTotals(const DayBounds& period);
     // The day's refunds by how the money went back (end_of_day_cash_ops.cpp).
     RefundDataResult fetchRefunds(const QString& dayKey);
     // Revenue and discount of the day's counter sales (end_of_day_cash_ops.cpp).

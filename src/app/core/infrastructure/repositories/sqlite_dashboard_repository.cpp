@@ -10,6 +10,7 @@
 #include "domain/utils/flexible_date.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/end_of_day_reading.h"
+#include "infrastructure/repositories/end_of_day_repository.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/sqlite_sale_repository.h"
 
@@ -68,10 +69,19 @@ DashboardSummary SqliteDashboardRepository::getTodaySummary() {
         paid = paid + legacyCents(row.value(QStringLiteral("paid_amount")));
         ++summary.saleCount;
     }
-    summary.revenue = revenue;
+    // The day's refunds as the end of day reads them: a legacy refund leaves its sale as it was.
+    RefundDataResult refunds;
+    try {
+        refunds = EndOfDayRepository(gateway_, nullptr, clock_).fetchRefunds(DayBounds::of(dayOfTime(clock_.now())));
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[SqliteDashboardRepository] refunds: " << error.what();
+    }
+    summary.revenue = revenue - (refunds.cashRefunds + refunds.cardRefunds + refunds.otherRefunds);
 
     // What came into the till by the ledger; when that is nothing, what the sales were paid.
     MoneyCents collected;
+    // Paid back by the ledger's refund rows; a walk-in's refund has none.
+    MoneyCents ledgerRefunded;
     try {
         const auto [ledger, ledgerArguments] =
             CoreNextDashboardRepository::buildDateRangeFilter(QStringLiteral("created_at"), range.start, range.end);
@@ -96,13 +106,16 @@ DashboardSummary SqliteDashboardRepository::getTodaySummary() {
                 }
             } else if (type == QLatin1String("cancellation") || type == QLatin1String("refund")) {
                 collected = collected - legacyCents(row.value(QStringLiteral("paid_amount")));
+                if (type == QLatin1String("refund")) ledgerRefunded = ledgerRefunded + legacyCents(row.value(QStringLiteral("paid_amount")));
             }
         }
     } catch (const std::exception& error) {
         qDebug().noquote() << "[SqliteDashboardRepository] ledger collections: " << error.what();
         collected = MoneyCents::zero;
     }
-    summary.collected = collected > MoneyCents::zero ? collected : paid;
+    const MoneyCents paidBack = refunds.cashRefunds + refunds.cardRefunds;
+    summary.collected = (collected > MoneyCents::zero ? collected : paid) -
+                        (paidBack > ledgerRefunded ? paidBack - ledgerRefunded : MoneyCents::zero);
     return summary;
 }
 

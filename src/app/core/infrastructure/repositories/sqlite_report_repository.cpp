@@ -130,6 +130,10 @@ bool SqliteReportRepository::hasObject(const QString& name) {
     return !gateway_.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? LIMIT 1"), {name}).empty();
 }
 
+bool SqliteReportRepository::hasLegacyRefundLines() {
+    return !isCoreNextSchema() && hasObject(QStringLiteral("refund_items")) && hasObject(QStringLiteral("refunds"));
+}
+
 bool SqliteReportRepository::customersHaveColumn(const QString& column) {
     const DbRows columns = gateway_.rawQuery(QStringLiteral("PRAGMA table_info(customers)"));
     return std::any_of(columns.begin(), columns.end(),
@@ -138,7 +142,26 @@ bool SqliteReportRepository::customersHaveColumn(const QString& column) {
 
 ReportSummary SqliteReportRepository::getSummary(const DateRange& range) {
     const DayBounds period = periodOf(range);
-    ReportSummary summary = isCoreNextSchema() ? coreSummary(period) : legacySummary(period);
+    const bool core = isCoreNextSchema();
+    ReportSummary summary = core ? coreSummary(period) : legacySummary(period);
+    // The turnover as the end of day reads each day: the counter sales less their refunds, and
+    // the orders delivered in the period with what was paid and is still owed on them.
+    // A legacy period keeps its own sales base (the ledger's where it holds them).
+    EndOfDayRepository reading(gateway_, nullptr, clock_);
+    const RefundDataResult refunds = reading.fetchRefunds(period);
+    const OrderBreakdown orders = reading.fetchOrderBreakdown(period);
+    const MoneyCents sales = core ? reading.fetchTotals(period).revenue : summary.totalRevenue;
+    summary.totalRevenue = sales + orders.deliveredTotal - (refunds.cashRefunds + refunds.cardRefunds + refunds.otherRefunds);
+    summary.totalSales += orders.deliveredCount;
+    summary.totalDebt = summary.totalDebt + orders.openDebt;
+    // A core refund receipt is a sale row of its own, already in the takings; a legacy refund is not.
+    if (!core) {
+        summary.totalCollected = nonNegativeCents(summary.totalCollected - refunds.cashRefunds - refunds.cardRefunds);
+        summary.cardCollected = nonNegativeCents(summary.cardCollected - refunds.cardRefunds);
+    }
+    summary.totalCollected = summary.totalCollected + orders.priorPaid + orders.cashToday + orders.cardToday;
+    summary.cardCollected = std::min(summary.cardCollected + orders.cardToday, summary.totalCollected);
+    summary.cashCollected = nonNegativeCents(summary.totalCollected - summary.cardCollected);
     summary.averageBasket =
         summary.totalSales == 0 ? MoneyCents::zero : MoneyCents::fromLira(summary.totalRevenue.toLira() / summary.totalSales);
     summary.range = range;
@@ -222,10 +245,14 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
         const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
         ReportSummary fromLedger;
         int ledgerCount = 0;
+        // An order's rows are its delivery's, read with the delivered orders.
+        const QString notOrders = hasObject(QStringLiteral("orders"))
+                                      ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = ft.reference_id)")
+                                      : QString();
         gateway_.rawQueryEach(
             QStringLiteral("SELECT ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
-                           "WHERE ft.type IN ('sale', 'cancellation') AND %1")
-                .arg(inPeriod),
+                           "WHERE ft.type IN ('sale', 'cancellation') AND %1%2")
+                .arg(inPeriod, notOrders),
             ledgerArguments, [&](const SqliteStatement& row) {
                 const MoneyCents debit = legacyCents(row.columnValue(1));
                 const MoneyCents credit = legacyCents(row.columnValue(2));
@@ -258,7 +285,32 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
 
 std::vector<DailyRevenue> SqliteReportRepository::getDailyRevenue(const DateRange& range) {
     const DayBounds period = periodOf(range);
-    return isCoreNextSchema() ? coreDaily(period, range.firstDay()) : legacyDaily(period);
+    std::map<QString, DailyRevenue> days;
+    for (DailyRevenue& day : isCoreNextSchema() ? coreDaily(period, range.firstDay()) : legacyDaily(period)) {
+        days[day.date.toLocalDate()] = day;
+    }
+    // Each day as the end of day reads it: its refunds come off, the orders delivered on it join.
+    const auto dayOf = [&days](Timestamp at) -> DailyRevenue& {
+        DailyRevenue& day = days[at.toLocalDate()];
+        const QDate date = QDate::fromString(at.toLocalDate(), Qt::ISODate);
+        day.date = Timestamp::fromLocal(date.year(), date.month(), date.day());
+        return day;
+    };
+    EndOfDayRepository reading(gateway_, nullptr, clock_);
+    for (const DailyMovementLine& refund : reading.fetchRefunds(period).movements) {
+        DailyRevenue& day = dayOf(refund.createdAt);
+        day.totalAmount = day.totalAmount - refund.amount;
+    }
+    for (const DeliveredOrderLine& order : reading.fetchOrderBreakdown(period).deliveredOrders) {
+        if (!order.deliveredAt) continue;
+        DailyRevenue& day = dayOf(*order.deliveredAt);
+        day.totalAmount = day.totalAmount + order.total;
+        ++day.count;
+        day.debt = day.debt + order.openDebt;
+    }
+    std::vector<DailyRevenue> result;
+    for (auto& [key, day] : days) result.push_back(day);
+    return result;
 }
 
 std::vector<DailyRevenue> SqliteReportRepository::coreDaily(const DayBounds& period, QDate firstDay) {
@@ -269,7 +321,7 @@ std::vector<DailyRevenue> SqliteReportRepository::coreDaily(const DayBounds& per
     // Milliseconds come as the day's index in the period, any text time as its day's key.
     for (const SqliteRow& row : gateway_.rawQuery(
              QStringLiteral("SELECT CASE WHEN typeof(s.created_at) = 'integer' THEN %1 ELSE %2 END AS day, "
-                            "COALESCE(SUM(s.total_cents), 0) AS total, "
+                            "COALESCE(SUM(CASE WHEN %3 THEN 0 ELSE s.total_cents END), 0) AS total, "
                             "COALESCE(SUM(CASE WHEN %3 THEN 0 ELSE 1 END), 0) AS sales, "
                             "COALESCE(SUM(s.debt_cents), 0) AS debt FROM sales s WHERE %4 GROUP BY 1")
                  .arg(dayIndex, EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), kCoreRefund, where),
@@ -302,9 +354,12 @@ std::vector<DailyRevenue> SqliteReportRepository::legacyDaily(const DayBounds& p
         std::map<QString, DayFigures> ledger;
         DbArguments ledgerArguments;
         const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
+        const QString notOrders = hasObject(QStringLiteral("orders"))
+                                      ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = ft.reference_id)")
+                                      : QString();
         gateway_.rawQueryEach(QStringLiteral("SELECT %1 AS day, ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
-                                             "WHERE ft.type IN ('sale', 'cancellation') AND %2")
-                                  .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod),
+                                             "WHERE ft.type IN ('sale', 'cancellation') AND %2%3")
+                                  .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod, notOrders),
                               ledgerArguments, [&](const SqliteStatement& row) {
                                   DayFigures& day = ledger[row.columnText(0)];
                                   const MoneyCents debit = legacyCents(row.columnValue(2));
@@ -460,7 +515,9 @@ enum LineColumn { kProductId, kProductName, kLineName, kCategoryKey, kQuantity, 
 // applied; legacy amounts as the stored lira with the factor beside them, rounded per line by
 // `lineCents`. Weighed sale lines keep grams on the core file; order lines hold kilograms (their
 // total is the quantity times the price of a kilogram), so sale quantities are brought to them.
-QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, bool withOrders) {
+// A legacy refund's lines (`withRefunds`) come with their sign turned, as the core file stores
+// its refund receipts; their amount already holds the sale's discount.
+QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, bool withOrders, bool withRefunds) {
     if (core) {
         const QString weighed = QStringLiteral(
             "(LOWER(COALESCE(p.sale_type, '')) = 'weighed' OR (LOWER(COALESCE(p.sale_type, '')) <> 'piece' "
@@ -484,6 +541,15 @@ QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, 
                       "COALESCE(p.vat, 0) "
                       "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %2")
                       .arg(kLegacySaleFactor, legacySaleFilter(period, arguments));
+    if (withRefunds) {
+        sql += QStringLiteral(
+                   " UNION ALL SELECT ri.product_id, p.name, NULL, p.category, -ri.quantity, -ri.subtotal, 1.0, "
+                   "COALESCE(si.unit_price, ri.unit_refund_amount), 's:' || r.sale_id, COALESCE(p.vat, 0) "
+                   "FROM refund_items ri JOIN refunds r ON r.id = ri.refund_id LEFT JOIN sale_items si ON si.id = ri.sale_item_id "
+                   "LEFT JOIN products p ON p.id = ri.product_id "
+                   "WHERE LOWER(COALESCE(r.status, '')) NOT IN ('cancelled', 'iptal') AND %1")
+                   .arg(period.filter(QStringLiteral("r.created_at"), arguments));
+    }
     if (!withOrders) return sql;
     return sql + QStringLiteral(
                      " UNION ALL SELECT oi.product_id, p.name, NULL, p.category, oi.quantity, oi.quantity * oi.unit_price, %1, "
@@ -530,10 +596,13 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
     };
     std::map<QString, Total> totals;
     DbArguments arguments;
-    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true), arguments, [&](const SqliteStatement& row) {
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true, hasLegacyRefundLines()), arguments,
+                          [&](const SqliteStatement& row) {
         Total& total = totals[categoryOf(text(row, kCategoryKey))];
-        total.cents += lineCents(core, row);
-        total.sources.insert(text(row, kSource));
+        const double cents = lineCents(core, row);
+        total.cents += cents;
+        // A refund takes its money back; it is no sale of its own.
+        if (cents >= 0) total.sources.insert(text(row, kSource));
     });
     std::vector<CategoryRevenue> result;
     MoneyCents grand;
@@ -559,7 +628,8 @@ std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const Dat
     };
     std::map<QString, Sums> byProduct;
     DbArguments arguments;
-    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true), arguments, [&](const SqliteStatement& row) {
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true, hasLegacyRefundLines()), arguments,
+                          [&](const SqliteStatement& row) {
         const QString id = text(row, kProductId);
         Sums& sums = byProduct[id];
         if (sums.lines == 0) {
@@ -595,7 +665,8 @@ std::vector<VatBreakdownRow> SqliteReportRepository::getVatBreakdown(const DateR
     const bool core = isCoreNextSchema();
     std::map<double, std::pair<double, double>> byRate;  // gross and base, in kuruş
     DbArguments arguments;
-    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, false), arguments, [&](const SqliteStatement& row) {
+    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, false, hasLegacyRefundLines()), arguments,
+                          [&](const SqliteStatement& row) {
         const double rate = number(row, kVatRate, 0.0);
         const double gross = lineCents(core, row);
         auto& [grossSum, baseSum] = byRate[rate];

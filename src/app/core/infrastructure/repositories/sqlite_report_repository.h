@@ -32,6 +32,8 @@ public:
 
 private:
     bool hasObject(const QString& name);
+    // A legacy file with refund lines to take back from the period's lines.
+    bool hasLegacyRefundLines();
     bool customersHaveColumn(const QString& column);
     // Category ids to names, when the file has a categories table.
     std::map<QString, QString> categoryNames();

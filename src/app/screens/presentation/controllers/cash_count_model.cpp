@@ -63,6 +63,16 @@ QString CashCountModel::bannerText() const {
     return {};
 }
 
+std::optional<QString> CashCountModel::differenceQuestion() const {
+    const MoneyCents gap = difference();
+    const MoneyCents size = gap.isNegative() ? MoneyCents::zero - gap : gap;
+    if (size <= largeDifference) return std::nullopt;
+    const auto money = [](MoneyCents amount) { return NumberFormatting::kurusToTurkishCurrency(amount.value()); };
+    return QStringLiteral("Sayılan tutar (%1) beklenen nakitten (%2) %3 %4. Fark büyük; sayım yine de kaydedilsin mi?")
+        .arg(money(counted_), money(expected()), money(size),
+             gap.isNegative() ? QStringLiteral("eksik") : QStringLiteral("fazla"));
+}
+
 QString CashCountModel::bannerAmountText() const {
     const std::int64_t d = difference().value();
     const QString size = NumberFormatting::kurusToTurkishCurrency(d < 0 ? -d : d);

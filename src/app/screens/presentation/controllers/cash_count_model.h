@@ -59,6 +59,11 @@ public:
     MoneyCents openingCash() const { return opening_; }
     MoneyCents expected() const;
     MoneyCents difference() const { return counted_ - expected(); }
+    // Past this a difference is more often a slip of the keyboard than the drawer: the save asks
+    // first.
+    static constexpr MoneyCents largeDifference{100'000};
+    // The question before saving a count further than that from the expected cash; none nearer.
+    std::optional<QString> differenceQuestion() const;
     bool hasCounted() const { return counted_ > MoneyCents::zero || !countedText_.isEmpty(); }
     Banner banner() const;
     QString bannerText() const;

@@ -41,6 +41,13 @@ QString ExpenseForm::oneLine(const QString& text) {
     return line;
 }
 
+std::optional<QString> ExpenseForm::drawerQuestion(MoneyCents amount, MoneyCents expectedCash) {
+    if (amount <= expectedCash) return std::nullopt;
+    return QStringLiteral("Kasada beklenen nakit %1; bu çıkış (%2) kasayı eksiye düşürür. Yine de kasadan düşülsün mü?")
+        .arg(NumberFormatting::kurusToTurkishCurrency(expectedCash.value()),
+             NumberFormatting::kurusToTurkishCurrency(amount.value()));
+}
+
 QString ExpenseForm::rowText(const CashExpenseItem& item) {
     return item.description.trimmed().isEmpty() ? noDescriptionText : oneLine(item.description);
 }

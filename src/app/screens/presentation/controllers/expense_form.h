@@ -37,6 +37,9 @@ public:
     // The trimmed description.
     QString descriptionToSend() const { return description_.trimmed(); }
 
+    // The question before taking out more cash than the drawer should hold; none when it fits.
+    static std::optional<QString> drawerQuestion(MoneyCents amount, MoneyCents expectedCash);
+
     static QString oneLine(const QString& text);
     // The list row's text: the description, or the stand-in when it is empty.
     static QString rowText(const CashExpenseItem& item);

@@ -5,6 +5,7 @@
 
 #include "domain/events/event_publisher.h"
 #include "domain/events/hazelnut_events.h"
+#include "domain/utils/amount_ceiling.h"
 #include "infrastructure/services/telemetry_service.h"
 #include "platform/errors.h"
 #include "platform/shared_preferences.h"
@@ -247,6 +248,9 @@ BulkPriceCutResult HazelnutController::cutBulkEscrowPrice(const BulkPriceCutRequ
 }
 
 QString HazelnutController::recordAdvancePayment(const HazelnutAdvanceRequest& request) {
+    if (const std::optional<QString> error = amountCeilingError(request.amount, QStringLiteral("Avans tutarı"))) {
+        throw ArgumentError(AppErrorCode::refusedByRule, QStringLiteral("amount_above_ceiling"), *error);
+    }
     QString id = parts_.repository->recordAdvancePayment(request);
     afterWrite(HazelnutWrite::recordAdvancePayment, {request.customerId, {}, {}});
     return id;

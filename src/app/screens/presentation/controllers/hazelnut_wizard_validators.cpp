@@ -1,6 +1,7 @@
 #include "presentation/controllers/hazelnut_wizard_validators.h"
 
 #include "config/number_formatting.h"
+#include "domain/utils/amount_ceiling.h"
 #include "domain/utils/turkish_number_parser.h"
 
 namespace korvala {
@@ -55,7 +56,11 @@ std::optional<QString> basePrice(const QString& text) {
 }
 
 std::optional<QString> advanceAmount(const QString& text) {
-    return positive(text, parsedMoney, QStringLiteral("Tutar zorunludur."), QStringLiteral("Geçerli tutar giriniz."));
+    if (auto refusal = positive(text, parsedMoney, QStringLiteral("Tutar zorunludur."), QStringLiteral("Geçerli tutar giriniz.")))
+        return refusal;
+    // An advance leaves the drawer like any payout: past the shop's ceiling it is a slip.
+    const std::optional<MoneyCents> amount = parseTurkishMoney(text.trimmed());
+    return amount ? amountCeilingError(*amount, QStringLiteral("Avans tutarı")) : QStringLiteral("Geçerli tutar giriniz.");
 }
 
 std::optional<QString> fixedPrice(const QString& text) {

@@ -61,7 +61,8 @@ EndOfDayExportFigures endOfDayExportFigures(QDate day, const ReportSummary& summ
     figures.totalRevenue = report.netRevenue();
     figures.cashIn = flow.cashSales + flow.orderDepositCash + flow.orderCollectionCash + flow.accountCollectionCash;
     figures.totalCollections = flow.totalPosCard() + figures.cashIn;
-    figures.totalDebt = summary.totalDebt + report.orderBreakdown.openDebt;
+    // The period's debt already holds what the delivered orders left owed.
+    figures.totalDebt = summary.totalDebt;
     figures.salesCount =
         static_cast<std::int64_t>(report.saleLines.size()) + std::int64_t{report.orderBreakdown.deliveredCount};
     figures.openingCash = flow.openingCash;

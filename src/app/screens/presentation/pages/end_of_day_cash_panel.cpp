@@ -337,7 +337,18 @@ void EndOfDayCashPanel::pressSave() {
         return;
     }
     requirePermissionAccess(
-        this, container_, [self](const QString&, const QString&) { if (self) self->saveCount(); },
+        this, container_,
+        [self](const QString&, const QString&) {
+            if (!self) return;
+            const std::optional<QString> question = self->model_.differenceQuestion();
+            if (!question) {
+                self->saveCount();
+                return;
+            }
+            QDialog* asked = openCashQuestion(self, QStringLiteral("countDifferenceQuestion"), QStringLiteral("Büyük Kasa Farkı"),
+                                              *question, QStringLiteral("Sayımı Kaydet"));
+            QObject::connect(asked, &QDialog::accepted, self, [self] { if (self) self->saveCount(); });
+        },
         Permission::paymentsRecord, EndOfDayActions::countLabel);
 }
 
@@ -404,6 +415,7 @@ void EndOfDayCashPanel::openAddExpenseDialog() {
             AddExpenseDialog::Options options;
             options.notify = [self](AppNotice notice) { if (self) self->notify(std::move(notice)); else AppNotificationHost::show(std::move(notice)); };
             options.isUnlocked = self->model_.isUnlocked();
+            options.expectedCash = self->model_.expected();
             AddExpenseDialog::open(self->container_, self->day_, self, std::move(options));
         },
         Permission::paymentsRecord, EndOfDayActions::expenseLabel);

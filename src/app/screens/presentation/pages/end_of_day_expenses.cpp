@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -200,12 +201,33 @@ void AddExpenseDialog::submit() {
         if (options_.notify) options_.notify(std::move(notice));
         return;
     }
+    const std::optional<QString> question =
+        options_.expectedCash ? ExpenseForm::drawerQuestion(*amount, *options_.expectedCash) : std::nullopt;
+    if (!question) {
+        store(*amount);
+        return;
+    }
+    isSaving_ = true;
+    footer_->setBusy(true);
+    QDialog* asked = openCashQuestion(this, QStringLiteral("payoutQuestion"), QStringLiteral("Kasa Eksiye Düşecek"), *question,
+                                      QStringLiteral("Kasadan Düş"));
+    const QPointer<AddExpenseDialog> self(this);
+    const MoneyCents taken = *amount;
+    connect(asked, &QDialog::finished, this, [self, taken](int result) {
+        if (!self) return;
+        self->isSaving_ = false;
+        self->footer_->setBusy(false);
+        if (result == QDialog::Accepted) self->store(taken);
+    });
+}
+
+void AddExpenseDialog::store(MoneyCents amount) {
     isSaving_ = true;
     footer_->setBusy(true);
     try {
         const Timestamp day = Timestamp::fromLocal(day_.year(), day_.month(), day_.day());
         container_.read(endOfDayActionsProvider)
-            ->addExpense(form_.category(), day, form_.descriptionToSend(), *amount, form_.expenseId(), options_.isUnlocked);
+            ->addExpense(form_.category(), day, form_.descriptionToSend(), amount, form_.expenseId(), options_.isUnlocked);
         accept();
         return;
     } catch (const std::exception& error) {
@@ -233,6 +255,32 @@ QDialog* openDeleteExpenseQuestion(QWidget* parent, const CashExpenseItem& item)
     footer.cancelLabel = QStringLiteral("Vazgeç");
     footer.onCancel = [dialog] { dialog->reject(); };
     footer.confirmLabel = QStringLiteral("Sil");
+    footer.onConfirm = [dialog] { dialog->accept(); };
+    footer.isDestructive = true;
+    layout->addWidget(new PosDialogFooter(footer, dialog));
+    dialog->open();
+    return dialog;
+}
+
+QDialog* openCashQuestion(QWidget* parent, const QString& name, const QString& title, const QString& text,
+                          const QString& confirmLabel) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(name);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(380);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setProperty("posRole", QStringLiteral("sectionTitle"));
+    auto* body = new QLabel(text, dialog);
+    body->setObjectName(QStringLiteral("cashQuestionText"));
+    body->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addWidget(body);
+    PosDialogFooterConfig footer;
+    footer.cancelLabel = QStringLiteral("Vazgeç");
+    footer.onCancel = [dialog] { dialog->reject(); };
+    footer.confirmLabel = confirmLabel;
     footer.onConfirm = [dialog] { dialog->accept(); };
     footer.isDestructive = true;
     layout->addWidget(new PosDialogFooter(footer, dialog));

@@ -73,6 +73,8 @@ public:
         std::function<void(AppNotice)> notify;
         // Passed to the write: an admin unlocked the panel's day.
         bool isUnlocked = false;
+        // The drawer's expected cash: a larger payout asks first. None asks nothing.
+        std::optional<MoneyCents> expectedCash;
     };
 
     static AddExpenseDialog* open(ProviderContainer& container, QDate day, QWidget* parent, Options options);
@@ -86,6 +88,7 @@ public:
     void submit();
 
 private:
+    void store(MoneyCents amount);
     AddExpenseDialog(ProviderContainer& container, QDate day, QWidget* parent, Options options);
 
     ProviderContainer& container_;
@@ -101,5 +104,8 @@ private:
 
 // "Masrafı Sil": a question a click outside does not close; accepted means "Sil".
 QDialog* openDeleteExpenseQuestion(QWidget* parent, const CashExpenseItem& item);
+// A yes-or-no question of the drawer (object name `name`); accepted means `confirmLabel`.
+QDialog* openCashQuestion(QWidget* parent, const QString& name, const QString& title, const QString& text,
+                          const QString& confirmLabel);
 
 }  // namespace korvala

@@ -10,6 +10,7 @@
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
 #include "domain/repositories/product_entity.h"
 #include "domain/utils/flexible_date.h"
+#include "infrastructure/repositories/end_of_day_words.h"
 #include "infrastructure/repositories/sql_text.h"
 
 namespace korvala {
@@ -135,6 +136,21 @@ DashboardSummary CoreNextDashboardRepository::getTodaySummary() {
         if (collections > 0) summary.collected = summary.collected + MoneyCents(collections);
     } catch (const std::exception& error) {
         qDebug().noquote() << "[CoreNextDashboardRepo] ledger collections query: " << error.what();
+    }
+    try {
+        // What an order took when it was booked: its debit row keeps the paid part in its tags,
+        // as the end of day reads the down payment.
+        const auto [condition, args] = buildDateRangeFilter(QStringLiteral("le.created_at"), range.start, range.end);
+        for (const SqliteRow& row : db.query(
+                 QStringLiteral("SELECT le.description FROM ledger_entries le JOIN orders o ON o.id = le.reference_sale_id "
+                                "WHERE %1 AND UPPER(le.entry_type) IN ('SALE_PAID', 'DEBIT', 'SALE')")
+                     .arg(condition),
+                 args)) {
+            const end_of_day::LedgerTags tags = end_of_day::readLedgerTags(row.textOr(QStringLiteral("description")));
+            if (tags.paidCents && *tags.paidCents > 0) summary.collected = summary.collected + MoneyCents(*tags.paidCents);
+        }
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[CoreNextDashboardRepo] order payments query: " << error.what();
     }
     return summary;
 }
