@@ -193,7 +193,7 @@ void RoadDriver::stop() {
     host_.reset();
     // A task of this start still waiting on the cloud (a session check, a metrics upload) writes
     // to the process-wide telemetry when it ends: it must end before that is replaced.
-    QTest::qWaitFor([] { return GuardedTaskRunner::bodiesRunning() == 0; }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return GuardedTaskRunner::bodiesRunning() == 0; }, 60000));
     AppBootstrap::resetForRetry(*manager_);
     // A request of this start may be answered after it ended (a company profile fetch holds only
     // the gateway), and what the answer resumes reads through the manager. The process of a quit
