@@ -131,7 +131,7 @@ void BM_ProviderRead(benchmark::State& state, bool isCore) {
     Shop& own = shop(isCore);
     for (auto _ : state) {
         customerTransactionsProvider.invalidate(*own.container, kCustomer);
-        benchmark::DoNotOptimize(own.container->read(customerTransactionsProvider.of(kCustomer))->size());
+        benchmark::DoNotOptimize(own.container->read(customerTransactionsProvider.of(kCustomer))->newest.rows.size());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "domain/repositories/base_repository.h"
 #include "domain/utils/flexible_date.h"
+#include "domain/utils/ledger_open_debt.h"
 #include "domain/utils/safe_money.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
@@ -145,6 +146,44 @@ std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::ge
 std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::getByCustomerId(
     const QString& customerId) {
     return liveRows(QStringLiteral("customer_id"), customerId);
+}
+
+std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::getCustomerPage(const QString& customerId,
+                                                                                          int offset, int limit) {
+    std::vector<FinancialTransactionEntity> entries;
+    LedgerRowReader reader;
+    // The time's text orders as its moment for the stamps this file writes; ties keep the
+    // listed clock order, as the full list's stable sort by time does.
+    db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE customer_id = ? AND %1 "
+                                    "ORDER BY created_at DESC, %2 LIMIT ? OFFSET ?")
+                         .arg(liveCondition, newestFirst),
+                     {customerId, std::int64_t(std::max(limit, 0)), std::int64_t(std::max(offset, 0))},
+                     [&](const SqliteStatement& row) { entries.push_back(reader.read(row, clock_)); });
+    return entries;
+}
+
+MoneyCents SqliteFinancialTransactionRepository::getCustomerUnsettledDebt(const QString& customerId) {
+    // ledger_open_debt's rule over the rows whose amounts are numbers; an amount kept as text
+    // is read as the entity reads it, by the rule itself.
+    static const QString cents = QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100.0) AS INTEGER)");
+    static const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM("
+                       "CASE WHEN t = 'manual_debt' OR d > 0.009 THEN "
+                       "CASE WHEN t = 'sale' OR d > 0 THEN %1 ELSE %2 END ELSE 0 END"
+                       " - CASE WHEN t IN ('collection', 'payment') OR (t = 'refund' AND COALESCE(p, 0) <= 0.009) THEN "
+                       "CASE WHEN p > 0 THEN %3 ELSE %2 END ELSE 0 END), 0) AS unsettled "
+                       "FROM (SELECT COALESCE(type, 'payment') AS t, amount AS a, paid_amount AS p, debt_amount AS d "
+                       "FROM financial_transactions WHERE customer_id = ? AND %4 AND %5)")
+            .arg(cents.arg(QStringLiteral("d")), cents.arg(QStringLiteral("a")), cents.arg(QStringLiteral("p")), liveCondition,
+                 QStringLiteral("typeof(amount) != 'text' AND typeof(paid_amount) != 'text' AND typeof(debt_amount) != 'text'"));
+    MoneyCents unsettled(queryCount(db_, sql, {customerId}));
+    std::vector<FinancialTransactionEntity> textual;
+    LedgerRowReader reader;
+    db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE customer_id = ? AND %1 AND "
+                                    "(typeof(amount) = 'text' OR typeof(paid_amount) = 'text' OR typeof(debt_amount) = 'text')")
+                         .arg(liveCondition),
+                     {customerId}, [&](const SqliteStatement& row) { textual.push_back(reader.read(row, clock_)); });
+    return unsettled + ledger_open_debt::unsettledOf(textual);
 }
 
 bool SqliteFinancialTransactionRepository::existsByReferenceId(const QString& referenceId, const QString& type) {

@@ -8,6 +8,7 @@
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "core_next/infrastructure/repositories/core_next_financial_tx_helpers.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
+#include "domain/utils/ledger_open_debt.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "platform/errors.h"
 
@@ -103,16 +104,59 @@ std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTrans
     });
 }
 
+std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::entitiesOf(
+    const QString& sql, const std::vector<SqliteValue>& args) const {
+    std::vector<FinancialTransactionEntity> entries;
+    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()), sql, args,
+                          [&](const SqliteRow& row) { entries.push_back(CoreNextFinancialTxHelpers::rowToEntity(row, context_.now())); });
+    return entries;
+}
+
 std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::listBy(const QString& column,
                                                                                        const QString& id) const {
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty()) return {};
-    std::vector<FinancialTransactionEntity> entries;
-    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()),
-                          QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC, rowid DESC").arg(column),
-                          {trimmed},
-                          [&](const SqliteRow& row) { entries.push_back(CoreNextFinancialTxHelpers::rowToEntity(row, context_.now())); });
-    return entries;
+    return entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC, rowid DESC").arg(column),
+                      {trimmed});
+}
+
+std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::getCustomerPage(const QString& customerId,
+                                                                                               int offset, int limit) {
+    const QString trimmed = customerId.trimmed();
+    if (trimmed.isEmpty()) return {};
+    return entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE customer_id = ? ORDER BY created_at DESC, rowid DESC "
+                                     "LIMIT ? OFFSET ?"),
+                      {trimmed, std::int64_t(std::max(limit, 0)), std::int64_t(std::max(offset, 0))});
+}
+
+MoneyCents CoreNextFinancialTransactionRepository::getCustomerUnsettledDebt(const QString& customerId) {
+    const QString trimmed = customerId.trimmed();
+    if (trimmed.isEmpty()) return {};
+    // ledger_open_debt's rule on what rowToEntity makes of a row's type and amount; a row whose
+    // figures ride in its description's tag is read whole and given to the rule itself.
+    static const QString kind =
+        QStringLiteral("CASE WHEN instr(t, 'CANCEL') THEN 'c' WHEN instr(t, 'REFUND') THEN 'r' "
+                       "WHEN instr(t, 'COLLECTION') OR instr(t, 'PAYMENT') OR instr(t, 'CREDIT') THEN 'p' "
+                       "WHEN instr(t, 'SALE') OR r THEN 's' "
+                       "WHEN instr(t, 'DEBIT') OR instr(t, 'BORC') OR instr(t, 'DEBT') THEN 'd' ELSE 'p' END");
+    static const QString sql =
+        QStringLiteral("SELECT COALESCE(SUM("
+                       "CASE WHEN k = 'd' OR d >= 1 THEN (CASE WHEN k = 's' OR d > 0 THEN d ELSE a END) ELSE 0 END"
+                       " - CASE WHEN k = 'p' OR (k = 'r' AND p <= 0) THEN (CASE WHEN p > 0 THEN p ELSE a END) ELSE 0 END), 0) "
+                       "FROM (SELECT k, a, "
+                       "CASE WHEN t = 'SALE_PAID' OR k = 'p' THEN 0 WHEN k = 'r' THEN (CASE WHEN t = 'REFUND' THEN a ELSE 0 END) "
+                       "ELSE a END AS d, "
+                       "CASE WHEN t = 'SALE_PAID' OR k = 'p' THEN a "
+                       "WHEN k = 'r' AND t IN ('REFUND_CASH', 'REFUND_CARD') THEN a ELSE 0 END AS p "
+                       "FROM (SELECT t, a, %1 AS k FROM (SELECT UPPER(COALESCE(entry_type, 'PAYMENT')) AS t, "
+                       "COALESCE(amount_cents, 0) AS a, TRIM(COALESCE(reference_sale_id, '')) != '' AS r "
+                       "FROM ledger_entries WHERE customer_id = ? AND instr(COALESCE(description, ''), '[ft:total=') = 0)))")
+            .arg(kind);
+    const MoneyCents plain(CoreNextTxContext::executor(context_.db()).queryInt64(sql, {trimmed}).value_or(0));
+    return plain + ledger_open_debt::unsettledOf(
+                       entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE customer_id = ? AND "
+                                                 "instr(description, '[ft:total=') > 0"),
+                                  {trimmed}));
 }
 
 std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::getByCustomerId(const QString& customerId) {
