@@ -88,9 +88,11 @@ protected:
                 row.paymentMethod = QStringLiteral("balance");
                 break;
             default:
+                // Part in cash, part to the balance: core keeps its figures in a tag.
                 row.type = QStringLiteral("refund");
-                row.amount = 9.95;
-                row.paidAmount = 9.95;
+                row.amount = 19.95;
+                row.paidAmount = index % 16 == 7 ? 9.95 : 19.95;
+                row.debtAmount = index % 16 == 7 ? 10.0 : 0.0;
                 row.paymentMethod = QStringLiteral("cash");
                 break;
         }

@@ -163,27 +163,42 @@ std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::ge
 }
 
 MoneyCents SqliteFinancialTransactionRepository::getCustomerUnsettledDebt(const QString& customerId) {
-    // ledger_open_debt's rule over the rows whose amounts are numbers; an amount kept as text
-    // is read as the entity reads it, by the rule itself.
-    static const QString cents = QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100.0) AS INTEGER)");
+    // Rows of one type on the same sides of the rule's thresholds count alike: each group's
+    // kuruş are summed (row by row, as the entity rounds them) and weighed by one row of it.
+    // Rows with an amount kept as text are read as the entity reads them, by the rule itself.
+    static const QString cents = QStringLiteral("SUM(CAST(ROUND(COALESCE(%1, 0) * 100.0) AS INTEGER))");
+    static const QString isTextual =
+        QStringLiteral("(typeof(amount) = 'text' OR typeof(paid_amount) = 'text' OR typeof(debt_amount) = 'text')");
     static const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM("
-                       "CASE WHEN t = 'manual_debt' OR d > 0.009 THEN "
-                       "CASE WHEN t = 'sale' OR d > 0 THEN %1 ELSE %2 END ELSE 0 END"
-                       " - CASE WHEN t IN ('collection', 'payment') OR (t = 'refund' AND COALESCE(p, 0) <= 0.009) THEN "
-                       "CASE WHEN p > 0 THEN %3 ELSE %2 END ELSE 0 END), 0) AS unsettled "
-                       "FROM (SELECT COALESCE(type, 'payment') AS t, amount AS a, paid_amount AS p, debt_amount AS d "
-                       "FROM financial_transactions WHERE customer_id = ? AND %4 AND %5)")
-            .arg(cents.arg(QStringLiteral("d")), cents.arg(QStringLiteral("a")), cents.arg(QStringLiteral("p")), liveCondition,
-                 QStringLiteral("typeof(amount) != 'text' AND typeof(paid_amount) != 'text' AND typeof(debt_amount) != 'text'"));
-    MoneyCents unsettled(queryCount(db_, sql, {customerId}));
-    std::vector<FinancialTransactionEntity> textual;
+        QStringLiteral("SELECT MIN(rowid) AS sample, %1 AS amount_sum, %2 AS paid_sum, %3 AS debt_sum, %5 AS textual "
+                       "FROM financial_transactions WHERE customer_id = ? AND %4 "
+                       "GROUP BY %5, COALESCE(type, 'payment'), COALESCE(debt_amount, 0) > 0.009, COALESCE(debt_amount, 0) > 0, "
+                       "COALESCE(paid_amount, 0) > 0, COALESCE(paid_amount, 0) <= 0.009")
+            .arg(cents.arg(QStringLiteral("amount")), cents.arg(QStringLiteral("paid_amount")),
+                 cents.arg(QStringLiteral("debt_amount")), liveCondition, isTextual);
+    std::int64_t unsettled = 0;
+    bool hasTextual = false;
     LedgerRowReader reader;
-    db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE customer_id = ? AND %1 AND "
-                                    "(typeof(amount) = 'text' OR typeof(paid_amount) = 'text' OR typeof(debt_amount) = 'text')")
-                         .arg(liveCondition),
-                     {customerId}, [&](const SqliteStatement& row) { textual.push_back(reader.read(row, clock_)); });
-    return unsettled + ledger_open_debt::unsettledOf(textual);
+    for (const SqliteRow& group : db_.rawQuery(sql, {customerId})) {
+        if (group.int64Or(QStringLiteral("textual"), 0) != 0) {
+            hasTextual = true;
+            continue;
+        }
+        db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE rowid = ?"),
+                         {group.int64Or(QStringLiteral("sample"), 0)}, [&](const SqliteStatement& row) {
+                             const ledger_open_debt::Weights weights = ledger_open_debt::weightsOf(reader.read(row, clock_));
+                             unsettled += weights.amount * group.int64Or(QStringLiteral("amount_sum"), 0) +
+                                          weights.paid * group.int64Or(QStringLiteral("paid_sum"), 0) +
+                                          weights.debt * group.int64Or(QStringLiteral("debt_sum"), 0);
+                         });
+    }
+    std::vector<FinancialTransactionEntity> textual;
+    if (hasTextual) {
+        db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE customer_id = ? AND %1 AND %2")
+                             .arg(liveCondition, isTextual),
+                         {customerId}, [&](const SqliteStatement& row) { textual.push_back(reader.read(row, clock_)); });
+    }
+    return MoneyCents(unsettled) + ledger_open_debt::unsettledOf(textual);
 }
 
 bool SqliteFinancialTransactionRepository::existsByReferenceId(const QString& referenceId, const QString& type) {

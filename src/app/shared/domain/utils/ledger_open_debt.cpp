@@ -10,6 +10,11 @@ constexpr double kNoLedgerAmount = 0.009;
 
 MoneyCents openDebtCents(double lira) { return MoneyCents(SafeMoney::toCents(lira)); }
 
+bool isPaidBack(const FinancialTransactionEntity& row) {
+    const bool isCollection = row.type == QLatin1String("collection") || row.type == QLatin1String("payment");
+    return isCollection || (row.type == QLatin1String("refund") && row.paidAmount <= kNoLedgerAmount);
+}
+
 }  // namespace
 
 bool isDebt(const FinancialTransactionEntity& row) {
@@ -22,10 +27,15 @@ MoneyCents debtSize(const FinancialTransactionEntity& row) {
 }
 
 MoneyCents paidBack(const FinancialTransactionEntity& row) {
-    const bool isCollection = row.type == QLatin1String("collection") || row.type == QLatin1String("payment");
-    const bool isBalanceRefund = row.type == QLatin1String("refund") && row.paidAmount <= kNoLedgerAmount;
-    if (!isCollection && !isBalanceRefund) return MoneyCents();
+    if (!isPaidBack(row)) return MoneyCents();
     return openDebtCents(row.paidAmount > 0 ? row.paidAmount : row.amount);
+}
+
+Weights weightsOf(const FinancialTransactionEntity& row) {
+    Weights weights;
+    if (isDebt(row)) ++(row.type == QLatin1String("sale") || row.debtAmount > 0 ? weights.debt : weights.amount);
+    if (isPaidBack(row)) --(row.paidAmount > 0 ? weights.paid : weights.amount);
+    return weights;
 }
 
 MoneyCents unsettledOf(const std::vector<FinancialTransactionEntity>& rows) {

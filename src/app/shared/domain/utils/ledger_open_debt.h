@@ -15,6 +15,15 @@ bool isDebt(const FinancialTransactionEntity& row);
 MoneyCents debtSize(const FinancialTransactionEntity& row);
 // What the row gives back against the debts; zero for a row that gives nothing back.
 MoneyCents paidBack(const FinancialTransactionEntity& row);
+// What a row's amount, paid and debt each count for in unsettledOf: -1, 0 or 1 of its kuruş.
+// Rows of one type whose amounts sit on the same sides of the rule's thresholds count alike, so a
+// store may sum each such group's kuruş and weigh the sums.
+struct Weights {
+    int amount = 0;
+    int paid = 0;
+    int debt = 0;
+};
+Weights weightsOf(const FinancialTransactionEntity& row);
 // The debts' sizes less everything given back: what of the debts the oldest-first rule leaves
 // open over the whole account (negative when more came back than was owed).
 MoneyCents unsettledOf(const std::vector<FinancialTransactionEntity>& rows);

@@ -132,31 +132,36 @@ std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::
 MoneyCents CoreNextFinancialTransactionRepository::getCustomerUnsettledDebt(const QString& customerId) {
     const QString trimmed = customerId.trimmed();
     if (trimmed.isEmpty()) return {};
-    // ledger_open_debt's rule on what rowToEntity makes of a row's type and amount; a row whose
-    // figures ride in its description's tag is read whole and given to the rule itself.
-    static const QString kind =
-        QStringLiteral("CASE WHEN instr(t, 'CANCEL') THEN 'c' WHEN instr(t, 'REFUND') THEN 'r' "
-                       "WHEN instr(t, 'COLLECTION') OR instr(t, 'PAYMENT') OR instr(t, 'CREDIT') THEN 'p' "
-                       "WHEN instr(t, 'SALE') OR r THEN 's' "
-                       "WHEN instr(t, 'DEBIT') OR instr(t, 'BORC') OR instr(t, 'DEBT') THEN 'd' ELSE 'p' END");
-    static const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM("
-                       "CASE WHEN k = 'd' OR d >= 1 THEN (CASE WHEN k = 's' OR d > 0 THEN d ELSE a END) ELSE 0 END"
-                       " - CASE WHEN k = 'p' OR (k = 'r' AND p <= 0) THEN (CASE WHEN p > 0 THEN p ELSE a END) ELSE 0 END), 0) "
-                       "FROM (SELECT k, a, "
-                       "CASE WHEN t = 'SALE_PAID' OR k = 'p' THEN 0 WHEN k = 'r' THEN (CASE WHEN t = 'REFUND' THEN a ELSE 0 END) "
-                       "ELSE a END AS d, "
-                       "CASE WHEN t = 'SALE_PAID' OR k = 'p' THEN a "
-                       "WHEN k = 'r' AND t IN ('REFUND_CASH', 'REFUND_CARD') THEN a ELSE 0 END AS p "
-                       "FROM (SELECT t, a, %1 AS k FROM (SELECT UPPER(COALESCE(entry_type, 'PAYMENT')) AS t, "
-                       "COALESCE(amount_cents, 0) AS a, TRIM(COALESCE(reference_sale_id, '')) != '' AS r "
-                       "FROM ledger_entries WHERE customer_id = ? AND instr(COALESCE(description, ''), '[ft:total=') = 0)))")
-            .arg(kind);
-    const MoneyCents plain(CoreNextTxContext::executor(context_.db()).queryInt64(sql, {trimmed}).value_or(0));
-    return plain + ledger_open_debt::unsettledOf(
-                       entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE customer_id = ? AND "
-                                                 "instr(description, '[ft:total=') > 0"),
-                                  {trimmed}));
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    // Rows of one type and amount sign are read alike by rowToEntity: the rule is asked of one
+    // row of each such group and weighs the group's sum. Outside refunds a description's tag
+    // carries the stored amount as the debt, so those groups are summed on the customer's
+    // balance index alone; a tagged refund is read whole and given to the rule itself.
+    static const QString isRefund = QStringLiteral("instr(UPPER(COALESCE(entry_type, '')), 'REFUND') > 0");
+    static const QString groups =
+        QStringLiteral("SELECT MIN(rowid) AS sample, SUM(amount_cents) AS total FROM ledger_entries WHERE customer_id = ? "
+                       "AND %1 GROUP BY entry_type, (amount_cents > 0) - (amount_cents < 0)");
+    MoneyCents unsettled;
+    std::vector<std::pair<std::int64_t, std::int64_t>> sums;
+    const auto collect = [&](const SqliteRow& row) {
+        sums.emplace_back(row.int64Or(QStringLiteral("sample"), 0), row.int64Or(QStringLiteral("total"), 0));
+    };
+    core_repo::forEachRow(db, groups.arg(QStringLiteral("NOT ") + isRefund), {trimmed}, collect);
+    core_repo::forEachRow(db, groups.arg(isRefund + QStringLiteral(" AND instr(COALESCE(description, ''), '[ft:total=') = 0")),
+                          {trimmed}, collect);
+    for (const auto& [sample, total] : sums) {
+        const std::vector<FinancialTransactionEntity> one =
+            entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE rowid = ?"), {sample});
+        if (one.empty()) continue;
+        // Within a group the rule takes the whole stored amount, once or not at all, either way.
+        const std::int64_t each =
+            db.queryInt64(QStringLiteral("SELECT amount_cents FROM ledger_entries WHERE rowid = ?"), {sample}).value_or(0);
+        if (each != 0) unsettled = unsettled + MoneyCents(ledger_open_debt::unsettledOf(one).value() / each * total);
+    }
+    return unsettled + ledger_open_debt::unsettledOf(entitiesOf(
+                           QStringLiteral("SELECT * FROM ledger_entries WHERE customer_id = ? AND %1 AND "
+                                          "instr(description, '[ft:total=') > 0").arg(isRefund),
+                           {trimmed}));
 }
 
 std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::getByCustomerId(const QString& customerId) {
