@@ -163,37 +163,27 @@ std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::ge
 }
 
 MoneyCents SqliteFinancialTransactionRepository::getCustomerUnsettledDebt(const QString& customerId) {
-    // Rows of one type on the same sides of the rule's thresholds count alike: each group's
-    // kuruş are summed (row by row, as the entity rounds them) and weighed by one row of it.
-    // Rows with an amount kept as text are read as the entity reads them, by the rule itself.
-    static const QString cents = QStringLiteral("SUM(CAST(ROUND(COALESCE(%1, 0) * 100.0) AS INTEGER))");
+    // ledger_open_debt's rule in one pass over the customer's rows on its ledger index, each
+    // amount rounded to kuruş as the entity rounds it. Rows with an amount kept as text are
+    // counted there and read as the entity reads them, by the rule itself.
     static const QString isTextual =
         QStringLiteral("(typeof(amount) = 'text' OR typeof(paid_amount) = 'text' OR typeof(debt_amount) = 'text')");
+    static const QString cents = QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100.0) AS INTEGER)");
+    static const QString type = QStringLiteral("COALESCE(type, 'payment')");
     static const QString sql =
-        QStringLiteral("SELECT MIN(rowid) AS sample, %1 AS amount_sum, %2 AS paid_sum, %3 AS debt_sum, %5 AS textual "
-                       "FROM financial_transactions WHERE customer_id = ? AND %4 "
-                       "GROUP BY %5, COALESCE(type, 'payment'), COALESCE(debt_amount, 0) > 0.009, COALESCE(debt_amount, 0) > 0, "
-                       "COALESCE(paid_amount, 0) > 0, COALESCE(paid_amount, 0) <= 0.009")
-            .arg(cents.arg(QStringLiteral("amount")), cents.arg(QStringLiteral("paid_amount")),
-                 cents.arg(QStringLiteral("debt_amount")), liveCondition, isTextual);
-    std::int64_t unsettled = 0;
-    bool hasTextual = false;
-    LedgerRowReader reader;
-    for (const SqliteRow& group : db_.rawQuery(sql, {customerId})) {
-        if (group.int64Or(QStringLiteral("textual"), 0) != 0) {
-            hasTextual = true;
-            continue;
-        }
-        db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE rowid = ?"),
-                         {group.int64Or(QStringLiteral("sample"), 0)}, [&](const SqliteStatement& row) {
-                             const ledger_open_debt::Weights weights = ledger_open_debt::weightsOf(reader.read(row, clock_));
-                             unsettled += weights.amount * group.int64Or(QStringLiteral("amount_sum"), 0) +
-                                          weights.paid * group.int64Or(QStringLiteral("paid_sum"), 0) +
-                                          weights.debt * group.int64Or(QStringLiteral("debt_sum"), 0);
-                         });
-    }
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %5 THEN 0 ELSE "
+                       "(CASE WHEN %4 = 'manual_debt' OR debt_amount > 0.009 THEN "
+                       "(CASE WHEN %4 = 'sale' OR debt_amount > 0 THEN %1 ELSE %2 END) ELSE 0 END) - "
+                       "(CASE WHEN %4 IN ('collection', 'payment') OR (%4 = 'refund' AND COALESCE(paid_amount, 0) <= 0.009) "
+                       "THEN (CASE WHEN paid_amount > 0 THEN %3 ELSE %2 END) ELSE 0 END) END), 0) AS unsettled, "
+                       "COALESCE(SUM(%5), 0) AS textual FROM financial_transactions WHERE customer_id = ? AND %6")
+            .arg(cents.arg(QStringLiteral("debt_amount")), cents.arg(QStringLiteral("amount")),
+                 cents.arg(QStringLiteral("paid_amount")), type, isTextual, liveCondition);
+    const std::vector<SqliteRow> sums = db_.rawQuery(sql, {customerId});
+    const std::int64_t unsettled = sums.empty() ? 0 : sums.front().int64Or(QStringLiteral("unsettled"), 0);
     std::vector<FinancialTransactionEntity> textual;
-    if (hasTextual) {
+    if (!sums.empty() && sums.front().int64Or(QStringLiteral("textual"), 0) > 0) {
+        LedgerRowReader reader;
         db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE customer_id = ? AND %1 AND %2")
                              .arg(liveCondition, isTextual),
                          {customerId}, [&](const SqliteStatement& row) { textual.push_back(reader.read(row, clock_)); });

@@ -135,20 +135,27 @@ MoneyCents CoreNextFinancialTransactionRepository::getCustomerUnsettledDebt(cons
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
     // Rows of one type and amount sign are read alike by rowToEntity: the rule is asked of one
     // row of each such group and weighs the group's sum. Outside refunds a description's tag
-    // carries the stored amount as the debt, so those groups are summed on the customer's
-    // balance index alone; a tagged refund is read whole and given to the rule itself.
+    // carries the stored amount as the debt, so those groups are summed in the order of the
+    // customer's balance index, without a row read; a tagged refund is read whole and given to
+    // the rule itself.
     static const QString isRefund = QStringLiteral("instr(UPPER(COALESCE(entry_type, '')), 'REFUND') > 0");
     static const QString groups =
-        QStringLiteral("SELECT MIN(rowid) AS sample, SUM(amount_cents) AS total FROM ledger_entries WHERE customer_id = ? "
-                       "AND %1 GROUP BY entry_type, (amount_cents > 0) - (amount_cents < 0)");
-    MoneyCents unsettled;
+        QStringLiteral("SELECT MIN(CASE WHEN amount_cents > 0 THEN rowid END) AS above, "
+                       "SUM(CASE WHEN amount_cents > 0 THEN amount_cents END) AS above_total, "
+                       "MIN(CASE WHEN amount_cents < 0 THEN rowid END) AS below, "
+                       "SUM(CASE WHEN amount_cents < 0 THEN amount_cents END) AS below_total "
+                       "FROM ledger_entries WHERE customer_id = ? AND %1 GROUP BY entry_type");
     std::vector<std::pair<std::int64_t, std::int64_t>> sums;
     const auto collect = [&](const SqliteRow& row) {
-        sums.emplace_back(row.int64Or(QStringLiteral("sample"), 0), row.int64Or(QStringLiteral("total"), 0));
+        for (const char* side : {"above", "below"}) {
+            const std::int64_t sample = row.int64Or(QString::fromLatin1(side), 0);
+            if (sample != 0) sums.emplace_back(sample, row.int64Or(QString::fromLatin1(side) + QStringLiteral("_total"), 0));
+        }
     };
     core_repo::forEachRow(db, groups.arg(QStringLiteral("NOT ") + isRefund), {trimmed}, collect);
     core_repo::forEachRow(db, groups.arg(isRefund + QStringLiteral(" AND instr(COALESCE(description, ''), '[ft:total=') = 0")),
                           {trimmed}, collect);
+    MoneyCents unsettled;
     for (const auto& [sample, total] : sums) {
         const std::vector<FinancialTransactionEntity> one =
             entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE rowid = ?"), {sample});
