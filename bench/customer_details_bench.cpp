@@ -1,7 +1,8 @@
-// The customer details page on one customer with 5 000 ledger rows and 40 plans, legacy and
-// core: the page's model (month groups, row styles, open amounts) beside the bare select of
-// those rows; the page's first build at 1280×720 and its rebuild after one collection beside
-// the bare ledger read through its provider. Prints the figures, the ratios and the goals.
+// The customer details page on customers with 500, 5 000 and 50 000 ledger rows and 40 plans,
+// legacy and core: the page's first build at 1280×720 and its rebuild after one collection,
+// beside the floor under both, the bare read of one page of the ledger; the whole ledger's read
+// and the model of one page beside it. Prints each figure by its floor, the growth from the
+// smallest ledger to the largest, and the goals.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,17 +28,19 @@
 namespace korvala {
 namespace {
 
-const QString kCustomer = QStringLiteral("cust-0");
+const int kLedgerSizes[] = {500, 5'000, 50'000};
 
-int rowCount() { return bench::sizedForRun(5000); }
+int rowCount(int size) { return bench::sizedForRun(size); }
 int planCount() { return bench::sizedForRun(40); }
+QString customerOf(int size) { return QStringLiteral("cust-%1").arg(size); }
 
-FinancialTransactionEntity ledgerRow(int index) {
+FinancialTransactionEntity ledgerRow(int size, int index) {
     FinancialTransactionEntity row;
-    row.id = QStringLiteral("txn-%1").arg(index, 5, 10, QLatin1Char('0'));
-    row.customerId = kCustomer;
-    // Two years of a busy account: mostly credit sales and collections.
-    row.createdAt = Timestamp::fromLocal(2024, 1, 1, 9, 0, 0).plusMicroseconds(std::int64_t(index) * 3 * 3600 * 1000000LL);
+    row.id = QStringLiteral("txn-%1-%2").arg(size).arg(index, 5, 10, QLatin1Char('0'));
+    row.customerId = customerOf(size);
+    // Two years of the account whatever its size: mostly credit sales and collections.
+    const std::int64_t span = 2LL * 365 * 24 * 3600 * 1000000LL;
+    row.createdAt = Timestamp::fromLocal(2024, 1, 1, 9, 0, 0).plusMicroseconds(span / rowCount(size) * index);
     const double amount = 50.0 + (index % 37) * 12.25;
     switch (index % 6) {
         case 0:
@@ -66,7 +69,7 @@ FinancialTransactionEntity ledgerRow(int index) {
         default:
             row.type = QStringLiteral("refund");
             row.amount = amount / 4;
-            row.referenceId = QStringLiteral("sale-%1").arg(index);
+            row.referenceId = QStringLiteral("sale-%1-%2").arg(size).arg(index);
             break;
     }
     return row;
@@ -78,30 +81,32 @@ struct Shop : bench::RoutedShop {
         const auto ledger = container->read(financialTransactionRepositoryProvider);
         const auto installments = container->read(installmentRepositoryProvider);
         inOneTransaction([&] {
-            CustomerEntity customer;
-            customer.id = kCustomer;
-            customer.name = QStringLiteral("Şükrü Çağlayan Gümüşoğlu");
-            customer.phone = QStringLiteral("+905321112233");
-            customer.balance = -25000.0;
-            customer.createdAt = Timestamp::fromLocal(2024, 1, 1, 9, 0, 0);
-            customers->create(customer);
-            for (int i = 0; i < rowCount(); ++i) ledger->create(ledgerRow(i));
-            for (int i = 0; i < planCount(); ++i) {
-                InstallmentPlanRequest request;
-                request.customerId = kCustomer;
-                request.totalAmount = 12000.0 + i * 12.0;
-                request.installmentCount = 12;
-                request.firstDueDate = Timestamp::fromLocal(2025, 1 + i % 12, 10, 12, 0, 0);
-                request.description = QStringLiteral("Plan %1 — Beyaz Eşya").arg(i);
-                request.paymentMethod = QStringLiteral("cash");
-                installments->createPlan(request);
+            for (const int size : kLedgerSizes) {
+                CustomerEntity customer;
+                customer.id = customerOf(size);
+                customer.name = QStringLiteral("Şükrü Çağlayan Gümüşoğlu");
+                customer.phone = QStringLiteral("+905321112233");
+                customer.balance = -25000.0;
+                customer.createdAt = Timestamp::fromLocal(2024, 1, 1, 9, 0, 0);
+                customers->create(customer);
+                for (int i = 0; i < rowCount(size); ++i) ledger->create(ledgerRow(size, i));
+                for (int i = 0; i < planCount(); ++i) {
+                    InstallmentPlanRequest request;
+                    request.customerId = customer.id;
+                    request.totalAmount = 12000.0 + i * 12.0;
+                    request.installmentCount = 12;
+                    request.firstDueDate = Timestamp::fromLocal(2025, 1 + i % 12, 10, 12, 0, 0);
+                    request.description = QStringLiteral("Plan %1 — Beyaz Eşya").arg(i);
+                    request.paymentMethod = QStringLiteral("cash");
+                    installments->createPlan(request);
+                }
             }
         });
-        rows = ledger->getByCustomerId(kCustomer);
-        if (int(rows.size()) < rowCount()) std::abort();
+        for (const int size : kLedgerSizes) {
+            if (int(ledger->getByCustomerId(customerOf(size)).size()) < rowCount(size)) std::abort();
+        }
     }
 
-    std::vector<FinancialTransactionEntity> rows;
     int collections = 0;
 };
 
@@ -109,37 +114,39 @@ std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Sh
 
 Shop& shop(bool isCore) { return bench::shopOf<Shop>(isCore); }
 
-void dropCustomer(ProviderContainer& container) {
-    customerDetailProvider.invalidate(container, kCustomer);
-    customerBalanceDetailsProvider.invalidate(container, kCustomer);
-    customerTransactionsProvider.invalidate(container, kCustomer);
-    customerInstallmentsProvider.invalidate(container, kCustomer);
-    customerInstallmentPlansProvider.invalidate(container, kCustomer);
+void dropCustomer(ProviderContainer& container, const QString& id) {
+    customerDetailProvider.invalidate(container, id);
+    customerBalanceDetailsProvider.invalidate(container, id);
+    customerTransactionsProvider.invalidate(container, id);
+    customerInstallmentsProvider.invalidate(container, id);
+    customerInstallmentPlansProvider.invalidate(container, id);
 }
 
-void BM_PageModel(benchmark::State& state, bool isCore) {
-    const Shop& own = shop(isCore);
-    for (auto _ : state) benchmark::DoNotOptimize(customer_ledger::groupByMonth(own.rows, -25000.0));
-}
-
-void BM_RawSelect(benchmark::State& state, bool isCore) {
+// The floor: one page of the ledger, read bare.
+void BM_BarePage(benchmark::State& state, bool isCore, int size) {
     const auto ledger = shop(isCore).container->read(financialTransactionRepositoryProvider);
-    for (auto _ : state) benchmark::DoNotOptimize(ledger->getByCustomerId(kCustomer));
+    for (auto _ : state) benchmark::DoNotOptimize(ledger->getCustomerPage(customerOf(size), 0, kCustomerLedgerPageRows));
 }
 
-void BM_ProviderRead(benchmark::State& state, bool isCore) {
-    Shop& own = shop(isCore);
-    for (auto _ : state) {
-        customerTransactionsProvider.invalidate(*own.container, kCustomer);
-        benchmark::DoNotOptimize(own.container->read(customerTransactionsProvider.of(kCustomer))->size());
-    }
+// What the page read before it paged: the whole ledger.
+void BM_WholeLedger(benchmark::State& state, bool isCore, int size) {
+    const auto ledger = shop(isCore).container->read(financialTransactionRepositoryProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(ledger->getByCustomerId(customerOf(size)));
 }
 
-void BM_FirstBuild(benchmark::State& state, bool isCore) {
+// The month groups, row styles and open amounts of the first page.
+void BM_PageModel(benchmark::State& state, bool isCore, int size) {
+    Shop& own = shop(isCore);
+    customerTransactionsProvider.invalidate(*own.container, customerOf(size));
+    const auto head = own.container->read(customerTransactionsProvider.of(customerOf(size)));
+    for (auto _ : state) benchmark::DoNotOptimize(customer_ledger::groupByMonth(head->newest.rows, -25000.0, head->unsettled));
+}
+
+void BM_FirstBuild(benchmark::State& state, bool isCore, int size) {
     Shop& own = shop(isCore);
     for (auto _ : state) {
-        dropCustomer(*own.container);
-        auto page = std::make_unique<CustomerDetailsPage>(*own.container, kCustomer);
+        dropCustomer(*own.container, customerOf(size));
+        auto page = std::make_unique<CustomerDetailsPage>(*own.container, customerOf(size));
         page->resize(1280, 720);
         page->show();
         // The polish, layout and first paint it posted, as the event loop would run them.
@@ -153,62 +160,71 @@ void BM_FirstBuild(benchmark::State& state, bool isCore) {
     }
 }
 
-void BM_RebuildAfterCollection(benchmark::State& state, bool isCore) {
+void BM_RebuildAfterCollection(benchmark::State& state, bool isCore, int size) {
     Shop& own = shop(isCore);
     const auto ledger = own.container->read(financialTransactionRepositoryProvider);
-    CustomerDetailsPage page(*own.container, kCustomer);
+    CustomerDetailsPage page(*own.container, customerOf(size));
     page.resize(1280, 720);
     page.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        FinancialTransactionEntity collection = ledgerRow(3);
+        FinancialTransactionEntity collection = ledgerRow(size, 3);
         collection.id = QStringLiteral("bench-collection-%1").arg(++own.collections);
         collection.createdAt = Timestamp::fromLocal(2026, 6, 1, 9, 0, 0);
         ledger->create(collection);
         state.ResumeTiming();
-        // What the collection page's return makes the page do: read it all again and redraw.
-        dropCustomer(*own.container);
+        // What the collection page's return makes the page do: read its customer again and redraw.
+        dropCustomer(*own.container, customerOf(size));
         QCoreApplication::processEvents();
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    if (page.ledgerModel()->rowCount() < rowCount()) std::abort();
+    if (page.ledgerModel()->rowCount() < std::min(rowCount(size), kCustomerLedgerPageRows)) std::abort();
 }
 
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
-        benchmark::RegisterBenchmark(("page_model/" + db).c_str(), BM_PageModel, isCore);
-        benchmark::RegisterBenchmark(("raw_select/" + db).c_str(), BM_RawSelect, isCore);
-        benchmark::RegisterBenchmark(("page_first_build/" + db).c_str(), BM_FirstBuild, isCore);
-        benchmark::RegisterBenchmark(("page_rebuild_after_collection/" + db).c_str(), BM_RebuildAfterCollection, isCore);
-        benchmark::RegisterBenchmark(("bare_provider_read/" + db).c_str(), BM_ProviderRead, isCore);
+        for (const int size : kLedgerSizes) {
+            const std::string rows = "/" + std::to_string(size);
+            benchmark::RegisterBenchmark(("page_first_build/" + db + rows).c_str(), BM_FirstBuild, isCore, size);
+            benchmark::RegisterBenchmark(("page_rebuild_after_collection/" + db + rows).c_str(), BM_RebuildAfterCollection, isCore, size);
+            benchmark::RegisterBenchmark(("bare_page_read/" + db + rows).c_str(), BM_BarePage, isCore, size);
+            benchmark::RegisterBenchmark(("page_model/" + db + rows).c_str(), BM_PageModel, isCore, size);
+            benchmark::RegisterBenchmark(("whole_ledger_read/" + db + rows).c_str(), BM_WholeLedger, isCore, size);
+        }
     }
 }
 
 void printFigures() {
-    std::printf("\n%-40s %10s\n", "figure (median)", "ms");
-    for (const auto& [name, time] : bench::medians()) std::printf("%-40s %10.3f\n", name.c_str(), time / 1e6);
+    const auto& figures = bench::medians();
+    const auto at = [&figures](const std::string& name) {
+        const auto found = figures.find(name);
+        return found == figures.end() ? 0.0 : found->second / 1e6;
+    };
+    std::printf("\n%-16s %7s %12s %12s %12s %10s %12s\n", "ledger", "rows", "first build", "rebuild", "floor: page",
+                "page model", "whole read");
     for (const std::string db : {"legacy", "core"}) {
-        const auto& figures = bench::medians();
-        const auto at = [&figures](const std::string& name) {
-            const auto found = figures.find(name);
-            return found == figures.end() ? 0.0 : found->second;
-        };
-        const double raw = at("raw_select/" + db);
-        const double read = at("bare_provider_read/" + db);
-        const double model = at("page_model/" + db);
-        const double first = at("page_first_build/" + db);
-        const double rebuild = at("page_rebuild_after_collection/" + db);
-        std::printf("%s: model / raw select %.2f×, first build / provider read %.2f×, rebuild / provider read %.2f×\n",
-                    db.c_str(), raw > 0 ? model / raw : 0.0, read > 0 ? first / read : 0.0, read > 0 ? rebuild / read : 0.0);
-        if (model / 1e6 > 50 || (raw > 0 && model > 3 * raw)) std::printf("  goal missed: model <= 50 ms and <= 3x the raw select\n");
-        if (first / 1e6 > 100) std::printf("  goal missed: first build <= 100 ms\n");
-        if (rebuild / 1e6 > 50) std::printf("  goal missed: rebuild <= 50 ms\n");
+        for (const int size : kLedgerSizes) {
+            const std::string rows = "/" + std::to_string(size);
+            std::printf("%-16s %7d %12.3f %12.3f %12.3f %10.3f %12.3f\n", db.c_str(), rowCount(size),
+                        at("page_first_build/" + db + rows), at("page_rebuild_after_collection/" + db + rows),
+                        at("bare_page_read/" + db + rows), at("page_model/" + db + rows), at("whole_ledger_read/" + db + rows));
+        }
+        const std::string smallest = "/" + std::to_string(kLedgerSizes[0]);
+        const std::string largest = "/" + std::to_string(kLedgerSizes[std::size(kLedgerSizes) - 1]);
+        for (const std::string figure : {"page_first_build/", "page_rebuild_after_collection/"}) {
+            const double first = at(figure + db + smallest);
+            const double last = at(figure + db + largest);
+            const double floor = at("bare_page_read/" + db + largest);
+            std::printf("%s %s: %.3f ms at the largest ledger (%.2f× its floor), %.2f× the smallest's: %s\n", db.c_str(),
+                        figure.substr(0, figure.size() - 1).c_str(), last, floor > 0 ? last / floor : 0.0,
+                        first > 0 ? last / first : 0.0, last <= 30.0 ? "goal met" : "goal missed");
+        }
     }
-    std::printf("goals: model <= 50 ms and <= 3x the raw select; first build <= 100 ms; rebuild <= 50 ms\n");
+    std::printf("goal: first build and rebuild <= 30 ms at the largest ledger, and flat with its size\n");
 }
 
 }  // namespace

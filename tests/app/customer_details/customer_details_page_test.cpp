@@ -570,7 +570,7 @@ TEST_P(DetailsPage, LoadFailuresAreToldAndTheRecordIsTriedAgain) {
               return std::make_shared<std::optional<CustomerEntity>>(storedCustomer());
           }),
           customerTransactionsProvider.of(QStringLiteral("C1")).overrideWith(
-              [](Ref&) -> std::shared_ptr<std::vector<FinancialTransactionEntity>> {
+              [](Ref&) -> std::shared_ptr<CustomerLedgerHead> {
                   throw StateError(QStringLiteral("hareket tablosu kilitli"));
               }),
           customerBalanceDetailsProvider.of(QStringLiteral("C1")).overrideWith(

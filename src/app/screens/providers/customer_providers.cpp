@@ -8,6 +8,7 @@
 #include "domain/repositories/i_product_repository.h"
 #include "domain/repositories/i_sale_repository.h"
 #include "domain/repositories/product_entity.h"
+#include "domain/utils/ledger_open_debt.h"
 #include "platform/errors.h"
 #include "providers/customer_repository_providers.h"
 #include "providers/ledger_repository_providers.h"
@@ -92,10 +93,15 @@ std::shared_ptr<std::optional<CustomerEntity>> detail(Ref& ref, const QString& i
     return customer;
 }
 
-std::shared_ptr<std::vector<FinancialTransactionEntity>> transactions(Ref& ref, const QString& id) {
+std::shared_ptr<CustomerLedgerHead> transactions(Ref& ref, const QString& id) {
     refreshOnSalesOf(ref, id, false);
-    return std::make_shared<std::vector<FinancialTransactionEntity>>(
-        ref.watch(financialTransactionRepositoryProvider)->getByCustomerId(id));
+    const std::shared_ptr<IFinancialTransactionRepository> ledger = ref.watch(financialTransactionRepositoryProvider);
+    auto head = std::make_shared<CustomerLedgerHead>();
+    head->newest = readCustomerLedgerStretch(*ledger, id, 0, kCustomerLedgerPageRows);
+    // A ledger that fits the page holds the figure already.
+    head->unsettled = head->newest.hasOlder ? ledger->getCustomerUnsettledDebt(id)
+                                            : ledger_open_debt::unsettledOf(head->newest.rows);
+    return head;
 }
 
 std::shared_ptr<std::map<QString, double>> balanceDetails(Ref& ref, const QString& id) {
@@ -146,6 +152,14 @@ namespace korvala {
 
 const Provider<std::vector<TransactionItemLine>>& transactionItemsFor(const FinancialTransactionEntity& row) {
     return transactionItemsProvider.of(row.referenceId.value_or(QString()).trimmed());
+}
+
+CustomerLedgerStretch readCustomerLedgerRows(ProviderContainer& container, const QString& customerId, int offset, int limit) {
+    return readCustomerLedgerStretch(*container.read(financialTransactionRepositoryProvider), customerId, offset, limit);
+}
+
+std::vector<FinancialTransactionEntity> readWholeCustomerLedger(ProviderContainer& container, const QString& customerId) {
+    return container.read(financialTransactionRepositoryProvider)->getByCustomerId(customerId);
 }
 
 std::optional<CustomerEntity> customerDetailOrNone(ProviderContainer& container, const QString& customerId) {

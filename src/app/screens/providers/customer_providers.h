@@ -9,6 +9,7 @@
 
 #include "domain/repositories/customer_entity.h"
 #include "domain/repositories/financial_transaction_entity.h"
+#include "domain/repositories/i_financial_transaction_repository.h"
 #include "platform/state/provider_family.h"
 #include "platform/state/state_notifier_provider.h"
 #include "presentation/controllers/customers_controller.h"
@@ -24,13 +25,21 @@ struct TransactionItemLine {
     bool operator==(const TransactionItemLine&) const = default;
 };
 
+// The newest rows of a customer's ledger and the one figure of the rest that their open amounts
+// need: a long account is read a page at a time.
+struct CustomerLedgerHead {
+    CustomerLedgerStretch newest;
+    MoneyCents unsettled;
+};
+inline constexpr int kCustomerLedgerPageRows = 100;
+
 namespace customer_provider_detail {
 std::shared_ptr<CustomersController> customers(Ref& ref);
 std::shared_ptr<CustomersController> salesCustomers(Ref& ref);
 std::shared_ptr<CustomersController> ordersCustomers(Ref& ref);
 std::shared_ptr<CustomersController> collectionCustomers(Ref& ref);
 std::shared_ptr<std::optional<CustomerEntity>> detail(Ref& ref, const QString& id);
-std::shared_ptr<std::vector<FinancialTransactionEntity>> transactions(Ref& ref, const QString& id);
+std::shared_ptr<CustomerLedgerHead> transactions(Ref& ref, const QString& id);
 std::shared_ptr<std::map<QString, double>> balanceDetails(Ref& ref, const QString& id);
 std::shared_ptr<CustomerBalanceSummary> balanceSummary(Ref& ref);
 std::shared_ptr<std::map<QString, QString>> lookupMap(Ref& ref);
@@ -70,8 +79,9 @@ inline const StateNotifierProvider<CustomersController> collectionCustomersContr
 // None for an empty id, without asking the repository.
 inline const ProviderFamily<std::optional<CustomerEntity>, QString> customerDetailProvider{
     QStringLiteral("customerDetailProvider"), customer_provider_detail::detail, customer_provider_detail::plainText};
-// The customer's ledger, newest first.
-inline const ProviderFamily<std::vector<FinancialTransactionEntity>, QString> customerTransactionsProvider{
+// The newest page of the customer's ledger (newest time first) and the figure its open amounts
+// take from the rest; older pages through readCustomerLedgerRows.
+inline const ProviderFamily<CustomerLedgerHead, QString> customerTransactionsProvider{
     QStringLiteral("customerTransactionsProvider"), customer_provider_detail::transactions,
     customer_provider_detail::plainText};
 // Exactly "balance", "totalDebt" and "totalPaid".
@@ -93,6 +103,11 @@ inline const ProviderFamily<std::vector<TransactionItemLine>, QString> transacti
 const Provider<std::vector<TransactionItemLine>>& transactionItemsFor(const FinancialTransactionEntity& row);
 
 class ProviderContainer;
+
+// Rows of the customer's ledger after the first `offset`, in the head's order.
+CustomerLedgerStretch readCustomerLedgerRows(ProviderContainer& container, const QString& customerId, int offset, int limit);
+// The whole ledger as the repository lists it: a statement takes every row.
+std::vector<FinancialTransactionEntity> readWholeCustomerLedger(ProviderContainer& container, const QString& customerId);
 
 // The customer's record as `customerDetailProvider` holds it; none for an empty id, an unknown
 // customer or a failed read.

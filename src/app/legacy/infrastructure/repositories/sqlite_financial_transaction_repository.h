@@ -21,6 +21,8 @@ public:
     bool existsByReferenceId(const QString& referenceId, const QString& type) override;
     int updateOrderSaleTransaction(const OrderSaleRevision& revision) override;
     std::int64_t count() override;
+    std::vector<FinancialTransactionEntity> getCustomerPage(const QString& customerId, int offset, int limit) override;
+    MoneyCents getCustomerUnsettledDebt(const QString& customerId) override;
 
 private:
     std::int64_t maxClock();

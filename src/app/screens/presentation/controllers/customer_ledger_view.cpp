@@ -10,6 +10,7 @@
 #include "config/number_formatting.h"
 #include "domain/repositories/hazelnut_entities.h"
 #include "domain/utils/ledger_entry_titles.h"
+#include "domain/utils/ledger_open_debt.h"
 #include "domain/utils/phone_numbers.h"
 #include "domain/utils/safe_money.h"
 #include "config/turkish_normalization.h"
@@ -41,22 +42,13 @@ bool isCashSale(const FinancialTransactionEntity& row) { return isSale(row) && r
 bool isRefund(const FinancialTransactionEntity& row) { return row.type == QLatin1String("refund"); }
 bool isBalanceRefund(const FinancialTransactionEntity& row) { return isRefund(row) && row.paidAmount <= kNoAmount; }
 bool isCashRefund(const FinancialTransactionEntity& row) { return isRefund(row) && row.paidAmount > kNoAmount; }
-bool isDebt(const FinancialTransactionEntity& row) {
-    return row.type == QLatin1String("manual_debt") || row.debtAmount > kNoAmount;
-}
-
-// What a debt row asks to be paid.
-MoneyCents debtSize(const FinancialTransactionEntity& row) {
-    if (isSale(row)) return ledgerCents(row.debtAmount);
-    return ledgerCents(row.debtAmount > 0 ? row.debtAmount : row.amount);
-}
+using ledger_open_debt::debtSize;
+using ledger_open_debt::isDebt;
 
 // Payments and balance refunds: what the customer gave back against the debts.
 MoneyCents paymentPool(const std::vector<FinancialTransactionEntity>& all) {
     MoneyCents pool;
-    for (const FinancialTransactionEntity& row : all) {
-        if (isCollection(row) || isBalanceRefund(row)) pool = pool + ledgerCents(row.paidAmount > 0 ? row.paidAmount : row.amount);
-    }
+    for (const FinancialTransactionEntity& row : all) pool = pool + ledger_open_debt::paidBack(row);
     return pool;
 }
 
@@ -403,18 +395,18 @@ LedgerRow ledgerRowOf(const FinancialTransactionEntity& row, MoneyCents open) {
     return ledgerRowAt(row, open, localDateAndTime(row.createdAt), texts);
 }
 
-std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& transactions, double balance) {
-    const OpenAmounts open(transactions, balance);
-    std::vector<const FinancialTransactionEntity*> sorted;
-    sorted.reserve(transactions.size());
-    for (const FinancialTransactionEntity& row : transactions) sorted.push_back(&row);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->createdAt > b->createdAt; });
+namespace {
+
+// Rows newest first, each with its open part, into their months.
+std::vector<MonthGroup> monthGroupsOf(const std::vector<const FinancialTransactionEntity*>& sorted,
+                                      const std::vector<MoneyCents>& open) {
     static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
     std::vector<MonthGroup> groups;
     // Rows come newest first, so a month's rows are together: only the last key need be known.
     std::map<int, std::size_t> groupOfMonth;
     CleanedTexts texts;
-    for (const FinancialTransactionEntity* row : sorted) {
+    for (std::size_t at = 0; at < sorted.size(); ++at) {
+        const FinancialTransactionEntity* row = sorted[at];
         const std::pair<QDate, QTime> local = localDateAndTime(row->createdAt);
         const QDate day = local.first;
         const int key = day.year() * 12 + day.month();
@@ -423,9 +415,52 @@ std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntit
             groups.push_back({turkish.toString(day, QStringLiteral("MMMM yyyy")).toUpper(), {}});
             found = groupOfMonth.emplace(key, groups.size() - 1).first;
         }
-        groups[found->second].rows.push_back(ledgerRowAt(*row, open.of(*row), local, texts));
+        groups[found->second].rows.push_back(ledgerRowAt(*row, open[at], local, texts));
     }
     return groups;
+}
+
+}  // namespace
+
+std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& transactions, double balance) {
+    const OpenAmounts open(transactions, balance);
+    std::vector<const FinancialTransactionEntity*> sorted;
+    sorted.reserve(transactions.size());
+    for (const FinancialTransactionEntity& row : transactions) sorted.push_back(&row);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->createdAt > b->createdAt; });
+    std::vector<MoneyCents> parts;
+    parts.reserve(sorted.size());
+    for (const FinancialTransactionEntity* row : sorted) parts.push_back(open.of(*row));
+    return monthGroupsOf(sorted, parts);
+}
+
+std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& newestFirst, double balance,
+                                     MoneyCents unsettled) {
+    std::vector<const FinancialTransactionEntity*> sorted;
+    sorted.reserve(newestFirst.size());
+    for (const FinancialTransactionEntity& row : newestFirst) sorted.push_back(&row);
+    std::vector<MoneyCents> parts(sorted.size());
+    const MoneyCents debt = currentDebt(balance);
+    // A debt is paid once everything given back covers the debts older than it: what is open of
+    // it is what the unsettled sum leaves after the debts newer than it. Rows of one moment are
+    // taken oldest first in their listed order, as the whole ledger's stable sort does.
+    MoneyCents newer;
+    for (std::size_t from = 0; from < sorted.size() && debt > MoneyCents();) {
+        std::size_t to = from;
+        while (to < sorted.size() && sorted[to]->createdAt == sorted[from]->createdAt) ++to;
+        MoneyCents later;
+        for (std::size_t at = to; at-- > from;) {
+            const FinancialTransactionEntity& row = *sorted[at];
+            if (!isDebt(row)) continue;
+            const MoneyCents size = debtSize(row);
+            const MoneyCents left = unsettled - newer - later;
+            if (size > MoneyCents() && left > MoneyCents()) parts[at] = std::min({left, size, debt});
+            later = later + size;
+        }
+        newer = newer + later;
+        from = to;
+    }
+    return monthGroupsOf(sorted, parts);
 }
 
 std::optional<QString> deleteBalanceNotice(double storedBalance) {

@@ -139,6 +139,10 @@ struct MonthGroup {
 };
 // Newest month first, newest row first within it; months of the local calendar.
 std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& transactions, double balance);
+// The same for the newest rows of a longer ledger, in its listed order with each moment's rows
+// together: `unsettled` is ledger_open_debt::unsettledOf over the whole ledger.
+std::vector<MonthGroup> groupByMonth(const std::vector<FinancialTransactionEntity>& newestFirst, double balance,
+                                     MoneyCents unsettled);
 
 // The delete check on the stored balance (not B): the notice that stops it, none to go on.
 std::optional<QString> deleteBalanceNotice(double storedBalance);

@@ -15,6 +15,7 @@
 #include "config/theme/pos_color_palette.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
+#include "presentation/controllers/customer_ledger_pages.h"
 #include "presentation/controllers/customer_ledger_view.h"
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/pages/customer_details/customer_balance_cards.h"
@@ -94,6 +95,9 @@ QPushButton* wideButton(const QString& objectName, const QString& text, bool isF
 CustomerDetailsPage::CustomerDetailsPage(ProviderContainer& container, QString customerId, int initialTab, QWidget* parent)
     : QWidget(parent), container_(container), customerId_(std::move(customerId)), activeTab_(std::clamp(initialTab, 0, 1)) {
     setObjectName(QStringLiteral("customerDetailsPage"));
+    ledgerPages_ = std::make_unique<CustomerLedgerPages>([this](int offset, int limit) {
+        return readCustomerLedgerRows(container_, customerId_, offset, limit);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -217,6 +221,8 @@ QWidget* CustomerDetailsPage::buildLoadedView() {
     scroll_->setWidget(content);
     column->addWidget(scroll_, 1);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, header_, &CustomerDetailsHeader::setScrolled);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadOlderLedgerIfNear(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { loadOlderLedgerIfNear(); });
     scroll_->viewport()->installEventFilter(this);
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{back, edit_, delete_, reminder_, export_, tabs_[0],
                                                                            tabs_[1], collect_, debt_}) {
@@ -365,10 +371,10 @@ void CustomerDetailsPage::render() {
         if (!details_) detailsError_ = errorText(error);
     }
     try {
-        transactions_ = container_.read(customerTransactionsProvider.of(customerId_));
+        ledgerHead_ = container_.read(customerTransactionsProvider.of(customerId_));
         ledgerError_.clear();
     } catch (const std::exception& error) {
-        if (!transactions_) ledgerError_ = errorText(error);
+        if (!ledgerHead_) ledgerError_ = errorText(error);
     }
     try {
         escrowKg_ = escrowTotalOf(*container_.read(customerEscrowsProvider.of(customerId_)));
@@ -415,25 +421,70 @@ void CustomerDetailsPage::renderAccount(const CustomerEntity& customer) {
 }
 
 void CustomerDetailsPage::renderLedger() {
-    if (!transactions_) {
+    if (!ledgerHead_) {
         ledgerMessage_->setText(kLedgerFailedPrefix + ledgerError_);
         ledgerArea_->setCurrentWidget(ledgerMessage_);
         ledgerArea_->setFixedHeight(ledgerMessage_->sizeHint().height() + 8);
         return;
     }
-    if (transactions_->empty()) {
+    if (ledgerHead_->newest.rows.empty()) {
         ledgerArea_->setCurrentWidget(ledgerEmpty_);
         ledgerArea_->setFixedHeight(ledgerEmpty_->sizeHint().height());
         return;
     }
-    if (transactions_.get() != shownLedger_ || balance_ != shownLedgerBalance_) {
-        ledgerModel_->setGroups(groupByMonth(*transactions_, balance_));
-        shownLedger_ = transactions_.get();
-        shownLedgerBalance_ = balance_;
+    if (ledgerHead_.get() != shownLedger_) {
+        try {
+            ledgerPages_->setHead(ledgerHead_);
+        } catch (const std::exception& error) {
+            // The newest page stands; the older ones are asked again on the next scroll.
+            qDebug().noquote() << "[CustomerDetailsPage] older ledger:" << error.what();
+        }
+        showLedgerGroups();
+    } else if (balance_ != shownLedgerBalance_) {
+        showLedgerGroups();
     }
     ledgerArea_->setCurrentWidget(ledger_);
     ledgerArea_->setMinimumHeight(0);
     ledgerArea_->setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void CustomerDetailsPage::showLedgerGroups() {
+    // Older rows come after the ones shown, so the current row keeps its place.
+    const int current = ledger_->currentIndex().row();
+    ledgerModel_->setGroups(ledgerPages_->groups(balance_));
+    if (current >= 0 && current < ledgerModel_->rowCount()) {
+        ledger_->selectionModel()->setCurrentIndex(ledgerModel_->index(current), QItemSelectionModel::NoUpdate);
+    }
+    shownLedger_ = ledgerHead_.get();
+    shownLedgerBalance_ = balance_;
+}
+
+void CustomerDetailsPage::loadOlderLedgerIfNear() {
+    if (isOlderLedgerQueued_ || !ledgerPages_->hasOlder() || activeTab_ != 0 || !scroll_->isVisible() ||
+        ledgerArea_->currentWidget() != ledger_) {
+        return;
+    }
+    // From the list's own height, which is set at once, not the scroll range, which follows the
+    // next layout: a range not yet grown would read every page at the first show.
+    const int listFoot = ledger_->mapTo(scroll_->widget(), QPoint(0, ledger_->height())).y();
+    const int shownFoot = scroll_->verticalScrollBar()->value() + scroll_->viewport()->height();
+    if (listFoot - shownFoot > scroll_->viewport()->height()) return;
+    isOlderLedgerQueued_ = true;
+    // Not inside the scroll bar's signal: the list's new height moves its range.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            isOlderLedgerQueued_ = false;
+            if (!ledgerPages_->hasOlder()) return;
+            try {
+                ledgerPages_->loadOlder();
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "[CustomerDetailsPage] older ledger:" << error.what();
+                return;
+            }
+            showLedgerGroups();
+        },
+        Qt::QueuedConnection);
 }
 
 void CustomerDetailsPage::renderEscrowTab(const CustomerEntity& customer) {
@@ -487,7 +538,13 @@ CustomerEntity CustomerDetailsPage::customerWithBalance() const {
 }
 
 std::vector<FinancialTransactionEntity> CustomerDetailsPage::heldTransactions() const {
-    return transactions_ ? *transactions_ : std::vector<FinancialTransactionEntity>();
+    if (!ledgerHead_) return {};
+    try {
+        return readWholeCustomerLedger(container_, customerId_);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[CustomerDetailsPage] whole ledger:" << error.what();
+        return ledgerPages_->rows();
+    }
 }
 
 Router* CustomerDetailsPage::router() const {

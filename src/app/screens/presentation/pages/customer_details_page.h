@@ -26,7 +26,9 @@ class CustomerBalanceCards;
 class CustomerDetailsHeader;
 class CustomerInstallmentSection;
 class CustomerLedgerModel;
+class CustomerLedgerPages;
 class CustomerLedgerView;
+struct CustomerLedgerHead;
 class ProviderContainer;
 class Router;
 
@@ -100,6 +102,9 @@ private:
     void renderHeader(const CustomerEntity& customer);
     void renderAccount(const CustomerEntity& customer);
     void renderLedger();
+    void showLedgerGroups();
+    // Near the foot of the scrolled page the next older rows are read, once per turn.
+    void loadOlderLedgerIfNear();
     void renderEscrowTab(const CustomerEntity& customer);
     void showState(View view);
     CustomerEntity customerWithBalance() const;
@@ -112,7 +117,9 @@ private:
     int styledTab_ = -1;
     View view_ = View::loading;
     std::optional<CustomerEntity> customer_;
-    std::shared_ptr<std::vector<FinancialTransactionEntity>> transactions_;
+    std::shared_ptr<CustomerLedgerHead> ledgerHead_;
+    std::unique_ptr<CustomerLedgerPages> ledgerPages_;
+    bool isOlderLedgerQueued_ = false;
     QString ledgerError_;
     std::optional<std::map<QString, double>> details_;
     QString detailsError_;
@@ -152,7 +159,7 @@ private:
     QWidget* ledgerEmpty_ = nullptr;
     CustomerLedgerView* ledger_ = nullptr;
     CustomerLedgerModel* ledgerModel_ = nullptr;
-    // What the ledger was last built from; a new list or balance builds it again.
+    // What the ledger was last built from; a new head or balance builds it again.
     const void* shownLedger_ = nullptr;
     QWidget* escrowHolder_ = nullptr;
     QPointer<QWidget> escrowView_;

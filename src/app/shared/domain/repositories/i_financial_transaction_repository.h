@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "domain/models/money_cents.h"
 #include "domain/repositories/financial_transaction_entity.h"
 
 namespace korvala {
@@ -42,6 +43,24 @@ public:
     virtual int updateOrderSaleTransaction(const OrderSaleRevision& revision) = 0;
     // Live rows only.
     virtual std::int64_t count() = 0;
+
+    // The customer's live rows as the account lists them, newest time first (rows of one moment
+    // in the order getByCustomerId gives them): `limit` rows after the first `offset`. This one
+    // reads the whole ledger; a store overrides it with a read of those rows alone.
+    virtual std::vector<FinancialTransactionEntity> getCustomerPage(const QString& customerId, int offset, int limit);
+    // ledger_open_debt::unsettledOf over the customer's live rows. This one reads the whole
+    // ledger; a store overrides it with one aggregate.
+    virtual MoneyCents getCustomerUnsettledDebt(const QString& customerId);
 };
+
+// A stretch of a customer's ledger in its listed order.
+struct CustomerLedgerStretch {
+    std::vector<FinancialTransactionEntity> rows;
+    bool hasOlder = false;
+};
+// At least `limit` rows from `offset` (fewer only at the ledger's start), and more where the
+// cut would part rows of one moment: the open amounts take such rows together.
+CustomerLedgerStretch readCustomerLedgerStretch(IFinancialTransactionRepository& repository, const QString& customerId,
+                                                int offset, int limit);
 
 }  // namespace korvala

@@ -8,6 +8,7 @@
 #include "core_next/infrastructure/database/ledger_balance_rule.h"
 #include "core_next/infrastructure/repositories/core_next_financial_tx_helpers.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
+#include "domain/utils/ledger_open_debt.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "platform/errors.h"
 
@@ -103,16 +104,71 @@ std::int64_t CoreNextFinancialTransactionRepository::create(const FinancialTrans
     });
 }
 
+std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::entitiesOf(
+    const QString& sql, const std::vector<SqliteValue>& args) const {
+    std::vector<FinancialTransactionEntity> entries;
+    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()), sql, args,
+                          [&](const SqliteRow& row) { entries.push_back(CoreNextFinancialTxHelpers::rowToEntity(row, context_.now())); });
+    return entries;
+}
+
 std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::listBy(const QString& column,
                                                                                        const QString& id) const {
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty()) return {};
-    std::vector<FinancialTransactionEntity> entries;
-    core_repo::forEachRow(CoreNextTxContext::executor(context_.db()),
-                          QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC, rowid DESC").arg(column),
-                          {trimmed},
-                          [&](const SqliteRow& row) { entries.push_back(CoreNextFinancialTxHelpers::rowToEntity(row, context_.now())); });
-    return entries;
+    return entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE %1 = ? ORDER BY created_at DESC, rowid DESC").arg(column),
+                      {trimmed});
+}
+
+std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::getCustomerPage(const QString& customerId,
+                                                                                               int offset, int limit) {
+    const QString trimmed = customerId.trimmed();
+    if (trimmed.isEmpty()) return {};
+    return entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE customer_id = ? ORDER BY created_at DESC, rowid DESC "
+                                     "LIMIT ? OFFSET ?"),
+                      {trimmed, std::int64_t(std::max(limit, 0)), std::int64_t(std::max(offset, 0))});
+}
+
+MoneyCents CoreNextFinancialTransactionRepository::getCustomerUnsettledDebt(const QString& customerId) {
+    const QString trimmed = customerId.trimmed();
+    if (trimmed.isEmpty()) return {};
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    // Rows of one type and amount sign are read alike by rowToEntity: the rule is asked of one
+    // row of each such group and weighs the group's sum. Outside refunds a description's tag
+    // carries the stored amount as the debt, so those groups are summed in the order of the
+    // customer's balance index, without a row read; a tagged refund is read whole and given to
+    // the rule itself.
+    static const QString isRefund = QStringLiteral("instr(UPPER(COALESCE(entry_type, '')), 'REFUND') > 0");
+    static const QString groups =
+        QStringLiteral("SELECT MIN(CASE WHEN amount_cents > 0 THEN rowid END) AS above, "
+                       "SUM(CASE WHEN amount_cents > 0 THEN amount_cents END) AS above_total, "
+                       "MIN(CASE WHEN amount_cents < 0 THEN rowid END) AS below, "
+                       "SUM(CASE WHEN amount_cents < 0 THEN amount_cents END) AS below_total "
+                       "FROM ledger_entries WHERE customer_id = ? AND %1 GROUP BY entry_type");
+    std::vector<std::pair<std::int64_t, std::int64_t>> sums;
+    const auto collect = [&](const SqliteRow& row) {
+        for (const char* side : {"above", "below"}) {
+            const std::int64_t sample = row.int64Or(QString::fromLatin1(side), 0);
+            if (sample != 0) sums.emplace_back(sample, row.int64Or(QString::fromLatin1(side) + QStringLiteral("_total"), 0));
+        }
+    };
+    core_repo::forEachRow(db, groups.arg(QStringLiteral("NOT ") + isRefund), {trimmed}, collect);
+    core_repo::forEachRow(db, groups.arg(isRefund + QStringLiteral(" AND instr(COALESCE(description, ''), '[ft:total=') = 0")),
+                          {trimmed}, collect);
+    MoneyCents unsettled;
+    for (const auto& [sample, total] : sums) {
+        const std::vector<FinancialTransactionEntity> one =
+            entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE rowid = ?"), {sample});
+        if (one.empty()) continue;
+        // Within a group the rule takes the whole stored amount, once or not at all, either way.
+        const std::int64_t each =
+            db.queryInt64(QStringLiteral("SELECT amount_cents FROM ledger_entries WHERE rowid = ?"), {sample}).value_or(0);
+        if (each != 0) unsettled = unsettled + MoneyCents(ledger_open_debt::unsettledOf(one).value() / each * total);
+    }
+    return unsettled + ledger_open_debt::unsettledOf(entitiesOf(
+                           QStringLiteral("SELECT * FROM ledger_entries WHERE customer_id = ? AND %1 AND "
+                                          "instr(description, '[ft:total=') > 0").arg(isRefund),
+                           {trimmed}));
 }
 
 std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::getByCustomerId(const QString& customerId) {

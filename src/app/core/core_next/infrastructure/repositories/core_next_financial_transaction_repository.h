@@ -27,9 +27,12 @@ public:
     bool existsByReferenceId(const QString& referenceId, const QString& type) override;
     int updateOrderSaleTransaction(const OrderSaleRevision& revision) override;
     std::int64_t count() override;
+    std::vector<FinancialTransactionEntity> getCustomerPage(const QString& customerId, int offset, int limit) override;
+    MoneyCents getCustomerUnsettledDebt(const QString& customerId) override;
 
 private:
     std::vector<FinancialTransactionEntity> listBy(const QString& column, const QString& id) const;
+    std::vector<FinancialTransactionEntity> entitiesOf(const QString& sql, const std::vector<SqliteValue>& args) const;
     // The customer's stored balance in kuruş (0 for the walk-in one or a row made here).
     std::int64_t ensureCustomer(SqliteConnection& tx, const QString& target, const QString& given, std::int64_t ms) const;
     void insertDeleteEvent(SqliteConnection& tx, const QString& rowId, const Json& payload, std::int64_t ms) const;
