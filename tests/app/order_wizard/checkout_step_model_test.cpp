@@ -223,7 +223,7 @@ TEST(CheckoutStepModel, TheCashReceivedLineAndTheSummaryTexts) {
     EXPECT_FALSE(model.cashLine());
     EXPECT_EQ(model.customerName(), QStringLiteral("Genel Müşteri"));
     state.update([&] { state.setQuantity(priced(QStringLiteral("k"), 10), 2.5); });
-    EXPECT_EQ(model.cartBadge(), QStringLiteral("2 çeşit • 3.5 birim"));
+    EXPECT_EQ(model.cartBadge(), QStringLiteral("2 çeşit • 3,5 birim"));
 }
 
 }  // namespace
