@@ -16,6 +16,7 @@
 #include "presentation/widgets/pos_filter_bar.h"
 #include "presentation/widgets/pos_page_layout.h"
 #include "providers/installment_providers.h"
+#include "support/missing_glyphs.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {
@@ -116,6 +117,21 @@ TEST_P(CustomersPageTest, TheEmptyStateOffersToClearOnlyWhatNarrows) {
     settle();
     EXPECT_EQ(page->listArea()->currentWidget(), page->list());
     EXPECT_EQ(container().read(customerBalanceFilterProvider.notifier)->state(), CustomerBalanceFilter::all);
+}
+
+// What the tab shows, full and empty, draws every sign it uses: the empty list's picture is drawn,
+// not two dots of the text font.
+TEST_P(CustomersPageTest, EverySignOfTheTabIsDrawn) {
+    repository()->create(customer(QStringLiteral("c1"), QStringLiteral("ALİ")));
+    const auto page = open({1280, 720});
+    EXPECT_EQ(signsWithoutPictures(*page), QStringList());
+    container().read(customerBalanceFilterProvider.notifier)->setState(CustomerBalanceFilter::debt);
+    settle();
+    ASSERT_EQ(page->listArea()->currentWidget(), page->clearFiltersButton()->parentWidget());
+    EXPECT_EQ(signsWithoutPictures(*page), QStringList());
+    auto* icon = page->findChild<QLabel*>(QStringLiteral("customersEmptyIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull());
 }
 
 TEST_P(CustomersPageTest, TheSummaryChipsFollowTheWidth) {

@@ -19,6 +19,7 @@
 #include "providers/sale_repository_providers.h"
 #include "providers/sales_providers.h"
 #include "screen_picture.h"
+#include "support/missing_glyphs.h"
 
 namespace korvala::testing {
 namespace {
@@ -194,6 +195,30 @@ TEST_F(SalesHistoryPageTest, ChipsReplaceEachOtherAndKeepTheSearch) {
     EXPECT_EQ(page->searchField()->text(), QStringLiteral("sale"));
     EXPECT_EQ(lastQuery().search, QStringLiteral("sale"));
     EXPECT_EQ(lastQuery().status, std::nullopt);
+}
+
+// A completed sale's icon holds a drawing inside its outline: an empty outline is what a
+// missing sign looks like on the shop's screen.
+TEST_F(SalesHistoryPageTest, ARowsIconIsDrawnNotAnEmptyBox) {
+    addSales(6);
+    auto page = openPage();
+    int row = 0;
+    while (row < page->model()->rowCount() && historyRowStatus(*page->model()->saleAt(row)) == HistoryRowStatus::cancelled) ++row;
+    ASSERT_LT(row, page->model()->rowCount());
+    const QRect rect = page->listView()->visualRect(page->model()->index(row));
+    const QImage shown = page->listView()->viewport()->grab().toImage();
+    // The icon's circle is 40 px wide, 18 px in from the card's left and centred on its height.
+    const int gap = 12;
+    const QPoint centre(rect.left() + 38, rect.top() + (rect.height() - gap - 1) / 2);
+    int inked = 0;
+    for (int y = centre.y() - 5; y <= centre.y() + 5; ++y) {
+        for (int x = centre.x() - 3; x <= centre.x() + 3; ++x) {
+            if (QColor(shown.pixel(QPoint(x, y) * shown.devicePixelRatio())).lightness() < 170) ++inked;
+        }
+    }
+    EXPECT_GT(inked, 6) << "nothing drawn inside the icon's outline";
+    EXPECT_EQ(signsWithoutPictures(*page), QStringList());
+    saveScreenPicture(*page, QStringLiteral("sales_history_icons"));
 }
 
 TEST_F(SalesHistoryPageTest, EmptyListsSayWhy) {
