@@ -91,7 +91,7 @@ QCoro::Task<> prepareCorePicturesOf(ProviderContainer* container) {
     if (!images || !database) co_return;
     // Through the repository: the product's change reaches the core outbox like any edit.
     const std::shared_ptr<CoreNextProductRepository> products = CoreNextProductRepository::fromCoreAppDatabase(*database);
-    co_await images->prepareCoreImages(*database->targetDb(), [products, database](const QString& id, const QString& uri) {
+    ProductImagePeerService::CoreImageStore store = [products, database](const QString& id, const QString& uri) {
         // The repository's save makes a product live: one put aside keeps its picture as it is.
         if (!database->targetDb()->queryOne(
                 QStringLiteral("SELECT 1 FROM products WHERE id = ? AND is_active = 1 AND is_deleted = 0"), {id})) {
@@ -101,7 +101,8 @@ QCoro::Task<> prepareCorePicturesOf(ProviderContainer* container) {
         if (!product) return;
         product->imageUrl = uri;
         products->update(*product);
-    });
+    };
+    co_await images->prepareCoreImages(*database->targetDb(), std::move(store));
 }
 
 QCoro::Task<int> fetchCorePicturesOf(ProviderContainer* container) {
