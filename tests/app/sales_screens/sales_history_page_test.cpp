@@ -205,16 +205,25 @@ TEST_F(SalesHistoryPageTest, ARowsIconIsDrawnNotAnEmptyBox) {
     int row = 0;
     while (row < page->model()->rowCount() && historyRowStatus(*page->model()->saleAt(row)) == HistoryRowStatus::cancelled) ++row;
     ASSERT_LT(row, page->model()->rowCount());
-    const QRect rect = page->listView()->visualRect(page->model()->index(row));
-    const QImage shown = page->listView()->viewport()->grab().toImage();
-    // The icon's circle is 40 px wide, 18 px in from the card's left and centred on its height.
-    const int gap = 12;
-    const QPoint centre(rect.left() + 38, rect.top() + (rect.height() - gap - 1) / 2);
-    int inked = 0;
-    for (int y = centre.y() - 5; y <= centre.y() + 5; ++y) {
-        for (int x = centre.x() - 3; x <= centre.x() + 3; ++x) {
-            if (QColor(shown.pixel(QPoint(x, y) * shown.devicePixelRatio())).lightness() < 170) ++inked;
+    // On the page as shown: the list itself is transparent between its cards.
+    QWidget* viewport = page->listView()->viewport();
+    const QRect rect(viewport->mapTo(page.get(), page->listView()->visualRect(page->model()->index(row)).topLeft()),
+                     page->listView()->visualRect(page->model()->index(row)).size());
+    const QImage shown = page->grab().toImage();
+    // Between the status bar and the texts only the icon's strokes are dark: their outline's box,
+    // less its border, must still hold ink.
+    const auto isInk = [&shown](int x, int y) { return QColor(shown.pixel(x, y)).lightness() < 170; };
+    QRect strokes;
+    for (int y = std::max(rect.top(), 0); y <= std::min(rect.bottom(), shown.height() - 1); ++y) {
+        for (int x = rect.left() + 12; x <= std::min(rect.left() + 64, shown.width() - 1); ++x) {
+            if (isInk(x, y)) strokes |= QRect(x, y, 1, 1);
         }
+    }
+    ASSERT_GE(strokes.width(), 10) << "no icon drawn";
+    const QRect inside = strokes.adjusted(3, 3, -3, -3);
+    int inked = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) inked += isInk(x, y) ? 1 : 0;
     }
     EXPECT_GT(inked, 6) << "nothing drawn inside the icon's outline";
     EXPECT_EQ(signsWithoutPictures(*page), QStringList());
