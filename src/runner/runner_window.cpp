@@ -70,6 +70,15 @@ bool RunnerWindow::event(QEvent* event) {
         case QEvent::ApplicationPaletteChange:
             applySystemTheme();
             break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The window manager may put its frame around the window after the first turn of the
+            // loop: fitted without it, the window stood a title bar taller than a 720 px screen.
+            if (isFittedWithFrame_ && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                currentFrame() != fittedFrame_) {
+                fitToScreen();
+            }
+            break;
         case QEvent::WindowActivate:
             // Into the content, where its own focused field keeps the focus: the field a page
             // focused before the window came up, or the one left when switching away.
@@ -96,13 +105,20 @@ QRect RunnerWindow::fitToScreen(QPoint origin, QSize size, const QRect& availabl
     return {QPoint(left + frame.left(), top + frame.top()), client};
 }
 
+QMargins RunnerWindow::currentFrame() const {
+    const QRect frameRect = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - frameRect.left(), client.top() - frameRect.top(), frameRect.right() - client.right(),
+            frameRect.bottom() - client.bottom()};
+}
+
 void RunnerWindow::fitToScreen() {
     QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!shown) return;
     const QRect frameRect = frameGeometry();
     const QRect client = geometry();
-    const QMargins frame(client.left() - frameRect.left(), client.top() - frameRect.top(),
-                         frameRect.right() - client.right(), frameRect.bottom() - client.bottom());
+    const QMargins frame = currentFrame();
+    fittedFrame_ = frame;
     const QRect fitted = fitToScreen(frameRect.topLeft(), client.size(), shown->availableGeometry(), frame);
     if (fitted.size() != size()) resize(fitted.size());
     // move() places the frame's corner.

@@ -58,6 +58,8 @@ private:
     void applySystemTheme();
     // Fits the window to its screen's free area with the frame it has now.
     void fitToScreen();
+    // What the window manager's frame adds on each side; none before it frames the window.
+    QMargins currentFrame() const;
 
     QWidget* content_ = nullptr;
     bool exitOnClose_ = false;
@@ -65,6 +67,7 @@ private:
     bool isCreated_ = false;
     // The frame is known once the window manager has put it around the shown window.
     bool isFittedWithFrame_ = false;
+    QMargins fittedFrame_;
     SystemThemeMode theme_ = SystemThemeMode::light;
 };
 

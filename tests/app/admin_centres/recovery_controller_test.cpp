@@ -67,7 +67,7 @@ TEST_P(RecoveryControllerTest, eachKindListsNewestDeletedFirstAndOnlyDeletedRows
     const std::vector<Json> products = controller.getDeletedItems(QStringLiteral("product"));
     const RecoveryRowText tea = recoveryRowText(QStringLiteral("product"), products.front());
     EXPECT_EQ(tea.name, QStringLiteral("Çay"));
-    EXPECT_EQ(tea.subtitle, QStringLiteral("Kategori: Genel • Fiyat: ₺42.50"));
+    EXPECT_EQ(tea.subtitle, QStringLiteral("Kategori: Genel • Fiyat: ₺42,50"));
     EXPECT_EQ(tea.deletedAt, QStringLiteral("01.03.26 14:00"));
     const RecoveryRowText order =
         recoveryRowText(QStringLiteral("order"), controller.getDeletedItems(QStringLiteral("order")).front());
@@ -175,7 +175,7 @@ TEST_P(RecoveryControllerTest, deletedSalesAreKeptOnlyByTheLegacyFile) {
     deletedAt(QStringLiteral("sales"), QStringLiteral("s-1"), 12);
     const RecoveryRowText card = recoveryRowText(QStringLiteral("sale"), controller.getDeletedItems(QStringLiteral("sale")).front());
     EXPECT_EQ(card.name, QStringLiteral("Satış: s-1"));
-    EXPECT_EQ(card.subtitle, QStringLiteral("Tutar: ₺100.00 • Yöntem: veresiye"));
+    EXPECT_EQ(card.subtitle, QStringLiteral("Tutar: ₺100,00 • Yöntem: veresiye"));
 
     controller.restoreItem(QStringLiteral("s-1"), card.name, QStringLiteral("sale"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM financial_transactions WHERE reference_id = 's-1' AND is_deleted = 0")), 1);
@@ -200,11 +200,11 @@ TEST(RecoveryRowTextTest, missingColumnsReadAsStandIns) {
         const char* subtitle;
     };
     const std::vector<Case> cases{
-        {"product", Json::object(), "Bilinmeyen Ürün", "Kategori: - • Fiyat: ₺0.00"},
+        {"product", Json::object(), "Bilinmeyen Ürün", "Kategori: - • Fiyat: ₺0,00"},
         {"product", Json{{"name", "Fındık"}, {"category", "Kuruyemiş"}, {"price", 12.5}}, "Fındık",
-         "Kategori: Kuruyemiş • Fiyat: ₺12.50"},
-        {"customer", Json{{"name", nullptr}, {"balance", -20.5}}, "Bilinmeyen Müşteri", "Tel: - • Bakiye: ₺-20.50"},
-        {"sale", Json{{"id", 42}}, "Satış: 42", "Tutar: ₺0.00 • Yöntem: -"},
+         "Kategori: Kuruyemiş • Fiyat: ₺12,50"},
+        {"customer", Json{{"name", nullptr}, {"balance", -20.5}}, "Bilinmeyen Müşteri", "Tel: - • Bakiye: -₺20,50"},
+        {"sale", Json{{"id", 42}}, "Satış: 42", "Tutar: ₺0,00 • Yöntem: -"},
         {"order", Json{{"id", "o-9"}, {"status", "ready"}, {"notes", ""}}, "Sipariş: o-9", "Durum: ready "},
         {"order", Json::object(), "Sipariş: -", "Durum: - "},
         {"invoice", Json{{"name", "x"}}, "Varlık", ""},

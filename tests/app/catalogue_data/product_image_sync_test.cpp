@@ -295,5 +295,25 @@ TEST_F(ProductPictureSyncTest, aPulledResetKeepsTheShopsOwnAndPendingPictures) {
     }
 }
 
+// A pass that pulls only a customer but fetches a picture names the products among what it
+// touched: the catalogue's screens draw again and the photo shows.
+TEST_F(ProductPictureSyncTest, aPassThatFetchesAPictureTouchesTheProducts) {
+    Device& a = device();
+    pictures(a, lanOptions(QHostAddress::LocalHost, freePort(), freePort(), freePort(), freePort()));
+    const QByteArray photo("a photo only the cloud has");
+    cloud_.pictures().pictures()[pictureIdOf(photo)] = photo;
+    addProduct(a, QStringLiteral("p-photo"), QStringLiteral("device-image://") + pictureIdOf(photo));
+    remote(QStringLiteral("customer"), QStringLiteral("c-1"), Json{{"id", "c-1"}, {"name", "Ayşe Öztürk"}});
+
+    SyncV4Service::Options options = a.options();
+    options.images = std::shared_ptr<ProductImageSync>(pictures_[&a]->service);
+    options.companyId = [] { return FakeCloud::kCompanyId; };
+    SyncV4Service sync(options);
+    const SyncV4Result result = runTask(sync.sync());
+    ASSERT_TRUE(QFileInfo::exists(folderOf(a) + u'/' + pictureIdOf(photo)));
+    ASSERT_TRUE(result.touchedEntityTypes.contains(QStringLiteral("customer")));
+    EXPECT_TRUE(result.touchedEntityTypes.contains(QStringLiteral("product")));
+}
+
 }  // namespace
 }  // namespace korvala::testing

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/lira.h"
@@ -112,6 +114,30 @@ TEST_F(CashPaymentDialogTest, TheTypedAmountShowsWithTheDecimalComma) {
     auto exact = open(12.5);
     exact->mainButton()->click();
     EXPECT_EQ(shown(*exact, "cashAmountText"), QStringLiteral("₺12,50"));
+}
+
+// Over the till's window on a 720 and a 600 px screen the whole pad shows without a scroll bar,
+// before and after the first key (which brings the change line).
+TEST_F(CashPaymentDialogTest, ThePadFitsTheWindowWithoutScrolling) {
+    for (const QSize window : {QSize(1280, 658), QSize(1024, 538)}) {
+        SCOPED_TRACE(window.height());
+        root_->resize(window);
+        root_->show();
+        auto dialog = open(37.80);
+        auto* scroll = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        for (const char* typed : {"", "5"}) {
+            QTest::keyClicks(dialog.get(), QString::fromLatin1(typed));
+            QCoreApplication::processEvents();
+            EXPECT_LE(dialog->frameGeometry().height(), window.height());
+            EXPECT_LE(scroll->widget()->height(), scroll->viewport()->height()) << typed;
+            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << typed;
+        }
+        for (QPushButton* key : dialog->keys()) EXPECT_GE(key->height(), CashPaymentDialog::kShortestKey);
+        EXPECT_EQ(dialog->keys()[9]->text(), QStringLiteral(","));
+        ASSERT_TRUE(ThemedTest::render(*dialog, dialog->size(),
+                                       QStringLiteral("cash_payment_dialog_%1").arg(window.height())));
+    }
 }
 
 TEST_F(CashPaymentDialogTest, KeysTypeAndConfirmOnce) {

@@ -38,10 +38,10 @@ TEST(DiscountModelTest, PresetsTypingAndModes) {
     EXPECT_EQ(kept.text(), QStringLiteral("33"));
     EXPECT_EQ(kept.discount(), tl(33.33));
     kept.setMode(Mode::fixedAmount);
-    EXPECT_EQ(kept.text(), QStringLiteral("33.33"));
+    EXPECT_EQ(kept.text(), QStringLiteral("33,33"));
     EXPECT_EQ(kept.discount(), tl(33.33));
 
-    EXPECT_EQ(DiscountModel(tl(12.5), tl(100)).text(), QStringLiteral("12.50"));
+    EXPECT_EQ(DiscountModel(tl(12.5), tl(100)).text(), QStringLiteral("12,50"));
     EXPECT_EQ(DiscountModel(tl(25), tl(100)).text(), QStringLiteral("25"));
     EXPECT_EQ(DiscountModel(tl(0), tl(100)).text(), QString());
     EXPECT_FALSE(DiscountModel(tl(0), tl(100)).canRemove());

@@ -55,8 +55,8 @@ TEST(MixedPaymentSplitTest, ReadsTurkishAmountsAndNothingElse) {
 
 TEST(MixedPaymentSplitTest, QuickFillConfirmLineAndThirdTile) {
     const MixedPaymentSplit split(tl(100), false, {}, QStringLiteral("30"), {});
-    EXPECT_EQ(split.quickFillText(Field::cash), QStringLiteral("70.00"));
-    EXPECT_EQ(split.quickFillText(Field::card), QStringLiteral("100.00"));
+    EXPECT_EQ(split.quickFillText(Field::cash), QStringLiteral("70,00"));
+    EXPECT_EQ(split.quickFillText(Field::card), QStringLiteral("100,00"));
     EXPECT_EQ(MixedPaymentSplit(tl(100), false, QStringLiteral("100"), {}, {}).quickFillText(Field::card), std::nullopt);
     EXPECT_EQ(split.confirmLine(), QStringLiteral("₺0,00 N + ₺30,00 K"));
     EXPECT_EQ(MixedPaymentSplit(tl(100), true, {}, QStringLiteral("50"), QStringLiteral("50")).confirmLine(),
@@ -110,7 +110,7 @@ TEST_F(MixedPaymentEditorTest, TypingFillingAndConfirming) {
     EXPECT_EQ(editor->summary()->tileText(2), QStringLiteral("KALAN|₺50,00|Eksik|"));
     EXPECT_FALSE(editor->confirmButton()->isEnabled());
     QTest::mouseClick(editor->quickFill(Field::debt), Qt::LeftButton);
-    EXPECT_EQ(editor->field(Field::debt)->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(editor->field(Field::debt)->text(), QStringLiteral("50,00"));
     EXPECT_EQ(editor->summary()->tileText(1), QStringLiteral("ÖDENEN|₺50,00||+₺50,00 Vadeli"));
     EXPECT_EQ(editor->summary()->tileText(2), QStringLiteral("VADELİ BORÇ|₺50,00|Vadeli|"));
     EXPECT_TRUE(editor->confirmButton()->isEnabled());

@@ -90,10 +90,10 @@ TEST(CollectionFormRules, QuickFillsFollowTheDebt) {
     CollectionForm form(owing(-600.0));
     form.setAmountText(QStringLiteral("300"));
     form.apply(form.quickFills().at(3));
-    EXPECT_EQ(form.amountText(), QStringLiteral("600.00"));
+    EXPECT_EQ(form.amountText(), QStringLiteral("600,00"));
     CollectionForm whole(owing(-1234.5));
     whole.apply(whole.quickFills().front());
-    EXPECT_EQ(whole.amountText(), QStringLiteral("1234.50"));
+    EXPECT_EQ(whole.amountText(), QStringLiteral("1234,50"));
     EXPECT_EQ(whole.preview()->text, QStringLiteral("Borç tamamen kapanır (₺0,00)"));
 }
 

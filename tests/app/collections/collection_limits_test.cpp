@@ -88,7 +88,7 @@ TEST_P(Limits, AManualDebtIsAboveZeroAndABlankNoteNamesTheCustomer) {
         QStringLiteral("SELECT new_value, notes FROM audit_events WHERE event_type = 'manual_debt_created' AND entity_id = ?"),
         {id});
     ASSERT_TRUE(audit);
-    EXPECT_EQ(audit->textOr(QStringLiteral("new_value")), QStringLiteral("Borç: ₺123.45"));
+    EXPECT_EQ(audit->textOr(QStringLiteral("new_value")), QStringLiteral("Borç: ₺123,45"));
     EXPECT_EQ(audit->textOr(QStringLiteral("notes")), QStringLiteral("Şule Çelik için elle borç eklendi"));
 }
 

@@ -86,6 +86,18 @@ TEST(NumberFormattingTest, TurkishQuantity) {
     }
 }
 
+// A field's starting quantity reads back as the same number: no grouping dot to be taken for a decimal.
+TEST(NumberFormattingTest, EditableQuantity) {
+    const std::tuple<double, int, QString> cases[] = {
+        {1250, 3, "1250"}, {1.25, 3, "1,25"}, {0.3333333, 3, "0,333"}, {-0.5, 3, "-0,5"},
+        {-0.0001, 3, "0"}, {1234.5, 2, "1234,5"}, {2.5, 0, "3"},
+    };
+    for (const auto& [value, digits, expected] : cases) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(NumberFormatting::quantityToEditable(value, digits), expected);
+    }
+}
+
 TEST(NumberFormattingTest, TurkishFixedAndTypedNumbers) {
     const std::tuple<double, int, QString> fixed[] = {
         {0.5, 3, "0,500"}, {1.251, 3, "1,251"}, {-0.006, 3, "-0,006"}, {-0.0001, 3, "0,000"}, {12345.5, 3, "12.345,500"},

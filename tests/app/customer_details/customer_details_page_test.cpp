@@ -311,7 +311,7 @@ TEST_P(DetailsPage, DeleteAsksAnAdministratorAndStopsOnTheStoredBalance) {
     const auto notices = takeNotices();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].first,
-              QStringLiteral("Bu müşterinin borcu bulunmaktadır (100.00 ₺). Bakiyesi sıfırlanmadan müşteri silinemez."));
+              QStringLiteral("Bu müşterinin borcu bulunmaktadır (100,00 ₺). Bakiyesi sıfırlanmadan müşteri silinemez."));
     EXPECT_EQ(notices[0].second, PosFixedColors::dangerRed);
     EXPECT_FALSE(shownDialog(QStringLiteral("customerDeleteDialog")));
     EXPECT_TRUE(deniedBody().isEmpty());

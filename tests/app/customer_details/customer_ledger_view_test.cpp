@@ -159,14 +159,14 @@ TEST(CustomerLedgerRows, EachTypeHasItsLabelIconColourFigureAndStatus) {
          "Fındık Fiyat Kesimi", Icon::scale, Tone::warning, "+₺80,00", Tone::success, std::nullopt},
         {"collection", posting("h", "collection", 60.0, 60.0, 0.0, at), "Tahsilat", Icon::priceCheck, Tone::success,
          "+₺60,00", Tone::success, std::nullopt},
-        {"balance refund", posting("i", "refund", 7.5, 0.0, 0.0, at), "İade", Icon::undo, Tone::warning, "+7.50",
+        {"balance refund", posting("i", "refund", 7.5, 0.0, 0.0, at), "İade", Icon::undo, Tone::warning, "+7,50",
          Tone::success, "Bakiyeye İade"},
         {"cash refund", posting("j", "refund", 7.5, 7.5, 0.0, at), "İade", Icon::undo, Tone::warning, "₺7,50",
          Tone::warning, "Nakit İade"},
         {"cancellation without debt", posting("k", "cancellation", 12.5, 0.0, 0.0, at), "Satış İptali", Icon::cancel,
-         Tone::neutral, "+12.50", Tone::success, "Borç İptal Edildi"},
+         Tone::neutral, "+12,50", Tone::success, "Borç İptal Edildi"},
         {"cancellation of a debt", posting("l", "cancellation", 30.0, 0.0, 20.0, at), "Satış İptali", Icon::cancel,
-         Tone::neutral, "+20.00", Tone::success, "Borç İptal Edildi"},
+         Tone::neutral, "+20,00", Tone::success, "Borç İptal Edildi"},
         {"another type", posting("m", "overpayment", 5.0, 0.0, 0.0, at), "overpayment", Icon::receipt, Tone::neutral,
          "-₺5,00", Tone::danger, "Ödendi"},
     };
@@ -391,9 +391,9 @@ TEST(CustomerLedgerDelete, StoredBalanceNoticeAndRefusalText) {
     EXPECT_EQ(ledger::deleteBalanceNotice(0.01), std::nullopt);
     EXPECT_EQ(ledger::deleteBalanceNotice(-0.01), std::nullopt);
     EXPECT_EQ(ledger::deleteBalanceNotice(0.011),
-              QStringLiteral("Bu müşterinin alacağı bulunmaktadır (0.01 ₺). Bakiyesi sıfırlanmadan müşteri silinemez."));
+              QStringLiteral("Bu müşterinin alacağı bulunmaktadır (0,01 ₺). Bakiyesi sıfırlanmadan müşteri silinemez."));
     EXPECT_EQ(ledger::deleteBalanceNotice(-1250.5),
-              QStringLiteral("Bu müşterinin borcu bulunmaktadır (1250.50 ₺). Bakiyesi sıfırlanmadan müşteri silinemez."));
+              QStringLiteral("Bu müşterinin borcu bulunmaktadır (1.250,50 ₺). Bakiyesi sıfırlanmadan müşteri silinemez."));
     EXPECT_EQ(ledger::deleteRefusalText(QStringLiteral("Bad state: Açık plan var")), QStringLiteral("Açık plan var"));
     EXPECT_EQ(ledger::deleteRefusalText(QStringLiteral("Bad state: ")), QStringLiteral("Müşteri silinemedi."));
     EXPECT_EQ(ledger::deleteRefusalText(QString()), QStringLiteral("Müşteri silinemedi."));

@@ -142,8 +142,13 @@ TEST_P(CustomerMoneyPictures, DialogsSectionAndSheet) {
             debt.amountField()->setText(QStringLiteral("12500,50"));
             debt.downPaymentField()->setText(QStringLiteral("500"));
             settle();
-            // Never taller than the window: the fields scroll, the buttons stay in view.
-            EXPECT_LE(debt.height(), size.height() - 24);
+            // Never taller than the window with its title bar, and inside it once grown for the plan:
+            // the fields scroll, the buttons stay in view.
+            EXPECT_LE(debt.height(), size.height() - 24 - ManualDebtDialog::kTitleBarAllowance);
+            EXPECT_TRUE(page.geometry().contains(debt.frameGeometry()))
+                << debt.frameGeometry().x() << "," << debt.frameGeometry().y() << " " << debt.frameGeometry().width() << "x"
+                << debt.frameGeometry().height() << " in " << page.geometry().x() << "," << page.geometry().y() << " "
+                << page.geometry().width() << "x" << page.geometry().height();
             EXPECT_TRUE(debt.confirmButton()->visibleRegion().boundingRect().height() >= 40);
             EXPECT_TRUE(clippedLabels(debt).isEmpty()) << clippedLabels(debt).join(", ").toStdString();
             ASSERT_TRUE(saveOverWindow(page, debt, name("debt_plan", isDark, size)));

@@ -161,12 +161,12 @@ TEST(StatementBalanceText, TheThreeFormsToTheKurus) {
         Tone tone;
     };
     const std::vector<Case> cases{
-        {-0.005, "₺", QStringLiteral("Bakiye: ₺0.00 (Bakiyesiz)"), Tone::muted},
-        {0.009, "₺", QStringLiteral("Bakiye: ₺0.00 (Bakiyesiz)"), Tone::muted},
-        {0.01, "₺", QStringLiteral("Alacak: ₺0.01"), Tone::positive},
-        {-0.01, "₺", QStringLiteral("Borç: ₺0.01"), Tone::negative},
-        {-1250.5, "TL", QStringLiteral("Borç: TL1250.50"), Tone::negative},
-        {12345.675, "₺", QStringLiteral("Alacak: ₺12345.68"), Tone::positive},
+        {-0.005, "₺", QStringLiteral("Bakiye: ₺0,00 (Bakiyesiz)"), Tone::muted},
+        {0.009, "₺", QStringLiteral("Bakiye: ₺0,00 (Bakiyesiz)"), Tone::muted},
+        {0.01, "₺", QStringLiteral("Alacak: ₺0,01"), Tone::positive},
+        {-0.01, "₺", QStringLiteral("Borç: ₺0,01"), Tone::negative},
+        {-1250.5, "TL", QStringLiteral("Borç: TL1.250,50"), Tone::negative},
+        {12345.675, "₺", QStringLiteral("Alacak: ₺12.345,68"), Tone::positive},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.balance);
@@ -224,13 +224,13 @@ TEST_F(StatementSheetTest, OptionsFollowTheSlotAndThePhone) {
             c.withExporter ? std::nullopt : std::optional<QString>(StatementExportSheet::unavailable);
         EXPECT_EQ(options[1].tooltip, tooltip);
         EXPECT_EQ(options[2].tooltip, tooltip);
-        EXPECT_EQ(sheet.countLine(), QStringLiteral("2 hareket — Borç: ₺1250.50"));
+        EXPECT_EQ(sheet.countLine(), QStringLiteral("2 hareket — Borç: ₺1.250,50"));
         if (!c.withExporter) {
             EXPECT_FALSE(runTask(sheet.exportFile(StatementExportSheet::Action::pdf)).closes);
         }
     }
     StatementExportSheet settled(debtor(QString(), -0.005), {}, services());
-    EXPECT_EQ(settled.countLine(), QStringLiteral("0 hareket — Bakiye: ₺0.00 (Bakiyesiz)"));
+    EXPECT_EQ(settled.countLine(), QStringLiteral("0 hareket — Bakiye: ₺0,00 (Bakiyesiz)"));
 }
 
 // One action at a time: while the PDF is written all three options are disabled and only the
@@ -286,7 +286,7 @@ TEST_F(StatementSheetTest, AnAcceptedSummaryIsSentOnce) {
     EXPECT_EQ(questions_[0].body, QStringLiteral("Sayın Ayşe Öztürk için güncel cari bakiye özeti arka planda WhatsApp "
                                                  "üzerinden iletilecektir."));
     EXPECT_EQ(questions_[0].recipient, QStringLiteral("Alıcı:  +90 555 111 22 33 "));
-    EXPECT_EQ(questions_[0].balanceText, QStringLiteral("Borç: TL1250.50"));
+    EXPECT_EQ(questions_[0].balanceText, QStringLiteral("Borç: TL1.250,50"));
     EXPECT_EQ(questions_[0].tone, StatementExportSheet::Tone::negative);
     ASSERT_EQ(cloud_.whatsappEvents().size(), 1);
     const Json& sent = cloud_.whatsappEvents().front();
@@ -294,9 +294,9 @@ TEST_F(StatementSheetTest, AnAcceptedSummaryIsSentOnce) {
                                                        QString::number(clock_.now().epochMilliseconds()));
     EXPECT_EQ(jsonString(sent, "event_key"), QStringLiteral("balance_reminder"));
     EXPECT_EQ(jsonString(sent, "recipient"), QStringLiteral("+90 555 111 22 33"));
-    EXPECT_EQ(sent["parameters"], Json::array({"Ayşe Öztürk", "Borç: TL1250.50", "Fındık Evi"}));
+    EXPECT_EQ(sent["parameters"], Json::array({"Ayşe Öztürk", "Borç: TL1.250,50", "Fındık Evi"}));
     EXPECT_EQ(jsonString(sent, "fallback_body"),
-              QStringLiteral("Sayın Ayşe Öztürk, güncel hesap özetiniz (2 işlem) — Borç: TL1250.50. Bilgilerinize "
+              QStringLiteral("Sayın Ayşe Öztürk, güncel hesap özetiniz (2 işlem) — Borç: TL1.250,50. Bilgilerinize "
                              "sunarız. — Fındık Evi"));
     EXPECT_EQ(jsonString(sent, "created_at"), QStringLiteral("2026-03-16T10:30:00.000"));
     EXPECT_TRUE(queuedIds().isEmpty());
@@ -312,7 +312,7 @@ TEST_F(StatementSheetTest, DeclinedOrWithoutSettings) {
     EXPECT_EQ(declined.notice, std::nullopt);
     EXPECT_FALSE(sheet.isBusy());
     EXPECT_TRUE(cloud_.requestsTo("POST", kEvents).isEmpty());
-    EXPECT_EQ(questions_.back().balanceText, QStringLiteral("Borç: ₺1250.50"));
+    EXPECT_EQ(questions_.back().balanceText, QStringLiteral("Borç: ₺1.250,50"));
     EXPECT_TRUE(runTask(sheet.sendSummary(answering(true))).closes);
     ASSERT_EQ(cloud_.whatsappEvents().size(), 1);
     EXPECT_EQ(cloud_.whatsappEvents().front()["parameters"][2], "İşletme");
@@ -398,7 +398,7 @@ TEST_F(ExportSheetWidget, TheSummaryByKeyboard) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return sheet_->confirmation() != nullptr; }, 60'000));
     QDialog* question = sheet_->confirmation();
     EXPECT_FALSE(option(StatementExportSheet::Action::pdf)->isEnabled());
-    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("summaryBalance"))->text(), QStringLiteral("Borç: TL1250.50"));
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("summaryBalance"))->text(), QStringLiteral("Borç: TL1.250,50"));
     ASSERT_NE(question->focusWidget(), nullptr);
     EXPECT_EQ(question->focusWidget()->objectName(), QStringLiteral("summaryYes"));
     QTest::keyClick(question->focusWidget(), Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <functional>
 
+#include "config/number_formatting.h"
 #include "app/infrastructure/database/gate_support.h"
 #include "customers_fixture.h"
 #include "infrastructure/migration/cutoff_maintenance_active_exception.h"
@@ -53,7 +54,7 @@ TEST_P(CustomerRecords, UpdatingToAnotherCustomersNameAndPhoneIsRefusedToItsPhon
     EXPECT_EQ(stored.phone, QStringLiteral("+905321112233"));
     EXPECT_DOUBLE_EQ(stored.balance, -12.5);
     EXPECT_EQ(auditRows().last(), QStringLiteral("customer_updated c2 u-kasa/Kasa Ayşe | - | Müşteri Güncellendi: MEHMET "
-                                                 "(Eski bakiye: ₺-12.5, Yeni bakiye: ₺999.0)"));
+                                                 "(Eski bakiye: -₺12,50, Yeni bakiye: ₺999,00)"));
     EXPECT_EQ(syncRequests(), syncsBefore);
     flushQueued();
     EXPECT_EQ(syncRequests(), syncsBefore + 1);
@@ -177,11 +178,11 @@ TEST_P(CustomerRecords, AuditRowsOfAddUpdateAndDeleteNameTheSignedInUser) {
     const double stored = repository()->findById(QStringLiteral("n1"))->balance;
     EXPECT_EQ(auditRows(),
               (QStringList{
-                  QStringLiteral("customer_created n1 u-kasa/Kasa Ayşe | Ad: ŞULE \"KÜÇÜK\", Bakiye: ₺12.5 | Yeni müşteri eklendi: "
+                  QStringLiteral("customer_created n1 u-kasa/Kasa Ayşe | Ad: ŞULE \"KÜÇÜK\", Bakiye: ₺12,50 | Yeni müşteri eklendi: "
                                  "ŞULE \"KÜÇÜK\""),
-                  QStringLiteral("customer_updated n1 u-kasa/Kasa Ayşe | - | Müşteri Güncellendi: ŞULE \"KÜÇÜK\" (Eski bakiye: ₺%1, "
-                                 "Yeni bakiye: ₺%1)")
-                      .arg(plainDecimalText(stored)),
+                  QStringLiteral("customer_updated n1 u-kasa/Kasa Ayşe | - | Müşteri Güncellendi: ŞULE \"KÜÇÜK\" (Eski bakiye: %1, "
+                                 "Yeni bakiye: %1)")
+                      .arg(NumberFormatting::toTurkishCurrency(stored)),
                   QStringLiteral("entity_deleted yok u-kasa/Kasa Ayşe | - | Varlık Silindi (customer): Bilinmeyen Müşteri"),
                   QStringLiteral("entity_deleted n2 u-kasa/Kasa Ayşe | - | Varlık Silindi (customer): İLKER"),
               }));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -16,6 +17,8 @@
 #include "presentation/widgets/pos_filter_bar.h"
 #include "presentation/widgets/pos_page_layout.h"
 #include "providers/installment_providers.h"
+#include "support/missing_glyphs.h"
+#include "support/test_paths.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {
@@ -116,6 +119,28 @@ TEST_P(CustomersPageTest, TheEmptyStateOffersToClearOnlyWhatNarrows) {
     settle();
     EXPECT_EQ(page->listArea()->currentWidget(), page->list());
     EXPECT_EQ(container().read(customerBalanceFilterProvider.notifier)->state(), CustomerBalanceFilter::all);
+}
+
+// What the tab shows, full and empty, draws every sign it uses: the empty list's picture is drawn,
+// not two dots of the text font.
+TEST_P(CustomersPageTest, EverySignOfTheTabIsDrawn) {
+    repository()->create(customer(QStringLiteral("c1"), QStringLiteral("ALİ")));
+    for (const QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        container().read(customerBalanceFilterProvider.notifier)->setState(CustomerBalanceFilter::all);
+        const auto page = open(size);
+        EXPECT_EQ(signsWithoutPictures(*page), QStringList());
+        container().read(customerBalanceFilterProvider.notifier)->setState(CustomerBalanceFilter::debt);
+        settle();
+        ASSERT_EQ(page->listArea()->currentWidget(), page->clearFiltersButton()->parentWidget());
+        EXPECT_EQ(signsWithoutPictures(*page), QStringList());
+        auto* icon = page->findChild<QLabel*>(QStringLiteral("customersEmptyIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        const QString folder = buildPath(QStringLiteral("screens/customers"));
+        QDir().mkpath(folder);
+        EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/empty_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
 }
 
 TEST_P(CustomersPageTest, TheSummaryChipsFollowTheWidth) {

@@ -122,7 +122,7 @@ TEST_P(DayOrderTest, AnOrderWithADownPaymentDeliveredAndPaidInFull) {
     ASSERT_EQ(steps.pressMain(*wizard), 3);
     EXPECT_EQ(wizard->checkoutStep()->totalValue()->text(), dayOrderMoney(kOrder.totalCents));
     ASSERT_TRUE(steps.splitCashAndAccount(*wizard, QStringLiteral("200")));
-    EXPECT_EQ(wizard->state().karmaDebtText, QStringLiteral("362.20"));
+    EXPECT_EQ(wizard->state().karmaDebtText, QStringLiteral("362,20"));
     EXPECT_EQ(wizard->checkoutStep()->model().paidAmount().value(), kOrder.downPaymentCents);
     // A fresh shop has the package label off; the order asks for one.
     EXPECT_TRUE(wizard->state().printReceipt);

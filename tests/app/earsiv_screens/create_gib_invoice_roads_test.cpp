@@ -67,7 +67,7 @@ TEST_P(CreateGibInvoiceRoadsTest, TheBuyerFormStartsFromTheCustomerAndFollowsThe
         EXPECT_EQ(state.form.identifier, QString::fromUtf8(c.identifier));
         EXPECT_EQ(state.form.name, QString::fromUtf8(c.name));
         EXPECT_EQ(state.recipientType, c.type);
-        EXPECT_EQ(state.form.city, QStringLiteral("Türkiye"));
+        EXPECT_EQ(state.form.city, QString()) << "a country is no city";
         EXPECT_EQ(state.form.taxOffice, c.customer ? QStringLiteral("Giresun") : QString());
         EXPECT_EQ(state.form.address, QString());
     }
@@ -318,7 +318,7 @@ TEST_P(CreateGibInvoiceRoadsTest, TheSignedStepOpensPrintsAndShares) {
     const QStringList text = notifier->whatsAppText().split(QLatin1Char('\n'));
     ASSERT_EQ(text.size(), 6);
     EXPECT_EQ(text[0], QStringLiteral("Sayın Şule Çelik,"));
-    EXPECT_EQ(text[1], QStringLiteral("11.06 ₺ tutarındaki e-Arşiv Faturanız Gelir İdaresi Başkanlığı (GİB) sisteminde "
+    EXPECT_EQ(text[1], QStringLiteral("11,06 ₺ tutarındaki e-Arşiv Faturanız Gelir İdaresi Başkanlığı (GİB) sisteminde "
                                       "onaylanarak düzenlenmiştir."));
     EXPECT_EQ(text[2], QStringLiteral("Fatura Takip / ETTN No: ") + notifier->ettn());
     EXPECT_TRUE(text[5].startsWith(QStringLiteral("\u2139\uFE0F _Bildirimlerin")));
@@ -352,7 +352,7 @@ TEST_P(CreateGibInvoiceRoadsTest, TheDraftStepSharesTheDraftText) {
     takeLog();
     const QStringList text = notifier->whatsAppText().split(QLatin1Char('\n'));
     ASSERT_EQ(text.size(), 6);
-    EXPECT_TRUE(text[1].startsWith(QStringLiteral("11.06 ₺ tutarındaki alışverişinize ait e-Arşiv Fatura taslağınız")));
+    EXPECT_TRUE(text[1].startsWith(QStringLiteral("11,06 ₺ tutarındaki alışverişinize ait e-Arşiv Fatura taslağınız")));
     EXPECT_EQ(text[5], QStringLiteral("Bizi tercih ettiğiniz için teşekkür ederiz."));
     runTask(notifier->shareWhatsApp());
     EXPECT_EQ(takeLog(), QStringList{QStringLiteral("whatsapp gib_invoice_draft_shared")});

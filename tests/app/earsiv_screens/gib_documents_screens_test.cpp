@@ -327,7 +327,7 @@ TEST_P(GibDocumentsScreensTest, TheInvoicesPageWithFiveHundredDocuments) {
         EXPECT_EQ(question->findChild<QLineEdit*>(QStringLiteral("gibCancelReason"))->text(),
                   QStringLiteral("Hatalı İşlem"));
         EXPECT_TRUE(question->findChild<QLabel*>(QStringLiteral("gibCancelText"))->text().endsWith(
-            QStringLiteral("(100.00 ₺) belgesi için GİB portalında iptal işlemi uygulanacaktır.")));
+            QStringLiteral("(100,00 ₺) belgesi için GİB portalında iptal işlemi uygulanacaktır.")));
         picture(*question, QStringLiteral("gib_cancel_question") + sizeTag(size));
         QTest::keyClick(question, Qt::Key_Escape);
         QCoreApplication::processEvents();

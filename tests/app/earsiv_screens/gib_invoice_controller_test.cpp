@@ -176,7 +176,7 @@ TEST_P(GibInvoiceControllerTest, thePdfIsWrittenIntoTheExportFolderAndHandedToTh
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed.first().toLocalFile(), written);
     EXPECT_EQ(GibInvoiceController::shareText(record),
-              QStringLiteral("Nihai Tüketici - GİB e-Arşiv Fatura (120.00 TL)"));
+              QStringLiteral("Nihai Tüketici - GİB e-Arşiv Fatura (120,00 TL)"));
     DocumentOpener::setOpenUrlForTesting({});
 }
 

@@ -168,12 +168,12 @@ TEST_P(GibInvoicesPageNotifierTest, WhatsAppTextsAndAmountsWithAPoint) {
     const std::vector<GibInvoiceRecord> list = shopList();
     const auto [signedKey, signedText] = GibInvoicesPageNotifier::whatsAppMessage(list[4]);
     EXPECT_EQ(signedKey, QStringLiteral("gib_invoice_shared"));
-    EXPECT_EQ(signedText, QStringLiteral("Sayın Ilgaz Fındık,\n12.50 ₺ tutarındaki e-Müstahsil Makbuzunuz Gelir İdaresi "
+    EXPECT_EQ(signedText, QStringLiteral("Sayın Ilgaz Fındık,\n12,50 ₺ tutarındaki e-Müstahsil Makbuzunuz Gelir İdaresi "
                                          "Başkanlığı (GİB) sisteminde onaylanarak düzenlenmiştir.\nBelge Takip / ETTN "
                                          "No: gh78-ettn-4\nBizi tercih ettiğiniz için teşekkür ederiz."));
     const auto [cancelledKey, cancelledText] = GibInvoicesPageNotifier::whatsAppMessage(list[5]);
     EXPECT_EQ(cancelledKey, QStringLiteral("gib_invoice_draft_shared"));
-    EXPECT_EQ(cancelledText, QStringLiteral("Sayın Umut Kırtasiye,\n40.00 ₺ tutarındaki işleminize ait e-Arşiv Fatura "
+    EXPECT_EQ(cancelledText, QStringLiteral("Sayın Umut Kırtasiye,\n40,00 ₺ tutarındaki işleminize ait e-Arşiv Fatura "
                                             "taslağınız GİB portalına iletilmiştir.\nBelge Takip / ETTN No: "
                                             "ij90-ettn-5\nBelgeniz gün sonunda resmen mühürlenecektir."));
     GibInvoiceRecord noEttn = list[1];
@@ -204,7 +204,7 @@ TEST_P(GibInvoicesPageNotifierTest, CancellingAsksWithTheDefaultReasonAndChecksT
 
     const std::optional<GibCancelQuestion> question = notifier->beginCancel(receipt);
     ASSERT_TRUE(question);
-    EXPECT_EQ(question->text, QStringLiteral("Şirin Işıkoğlu (32090.62 ₺) belgesi için GİB portalında iptal işlemi "
+    EXPECT_EQ(question->text, QStringLiteral("Şirin Işıkoğlu (32.090,62 ₺) belgesi için GİB portalında iptal işlemi "
                                              "uygulanacaktır."));
     EXPECT_EQ(question->defaultReason, QStringLiteral("Hatalı İşlem"));
     notifier->toggleSelectOne(receipt.id, true);

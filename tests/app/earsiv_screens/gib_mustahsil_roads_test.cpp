@@ -27,9 +27,9 @@ TEST_P(GibMustahsilRoadsTest, TheFormStartsFromTheProducerAndTheCutsStoredFigure
         {"district after the slash", QStringLiteral("Merkez, Giresun / Bulancak"), QStringLiteral("10000000146"),
          std::nullopt, std::nullopt, "Bulancak", "10000000146", "250.00 kg, 52.5 Randıman"},
         {"no address, the cut's tax number", std::nullopt, std::nullopt, QStringLiteral(" 10000000146 "),
-         QStringLiteral("  Bahçe teslim  "), "Türkiye", "10000000146", "Bahçe teslim"},
+         QStringLiteral("  Bahçe teslim  "), "", "10000000146", "Bahçe teslim"},
         {"only separators", QStringLiteral(" , / "), QStringLiteral("   "), std::nullopt, QStringLiteral("   "),
-         "Türkiye", "", "250.00 kg, 52.5 Randıman"},
+         "", "", "250.00 kg, 52.5 Randıman"},
         {"a comma last", QStringLiteral("Çarşı Mah. 5, Giresun"), std::nullopt, std::nullopt, std::nullopt, "Giresun",
          "", "250.00 kg, 52.5 Randıman"},
     };

@@ -104,7 +104,7 @@ TEST(CheckoutStepModel, AKarmaCardPartIsChargedAsTheKurusItIsShownAs) {
     EXPECT_TRUE(model.canConfirm());
     EXPECT_EQ(model.cardAmount(), MoneyCents(13));
     EXPECT_EQ(model.terminalAmount(), MoneyCents(13));
-    EXPECT_EQ(CheckoutStepModel::roundedText(QStringLiteral("0,125")), QStringLiteral("0.13"));
+    EXPECT_EQ(CheckoutStepModel::roundedText(QStringLiteral("0,125")), QStringLiteral("0,13"));
     EXPECT_EQ(CheckoutStepModel::roundedText(QStringLiteral("12,5")), QStringLiteral("12,5"));
     EXPECT_EQ(CheckoutStepModel::roundedText(QStringLiteral("1.250")), QStringLiteral("1.250"));
 }
@@ -118,7 +118,7 @@ TEST(CheckoutStepModel, FillingTheRemainderTakesWhatTheOtherTwoLeave) {
         state.karmaDebtText = QStringLiteral("25,5");
     });
     model.fillRemainder(Field::card);
-    EXPECT_EQ(state.karmaCardText, QStringLiteral("44.50"));
+    EXPECT_EQ(state.karmaCardText, QStringLiteral("44,50"));
     // The partners already cover the total: the field is emptied.
     state.update([&] { state.karmaDebtText = QStringLiteral("70"); });
     model.fillRemainder(Field::card);
@@ -129,7 +129,7 @@ TEST(CheckoutStepModel, FillingTheRemainderTakesWhatTheOtherTwoLeave) {
     CheckoutStepModel noCustomer(walkIn, false);
     walkIn.update([&] { walkIn.karmaDebtText = QStringLiteral("40"); });
     noCustomer.fillRemainder(Field::cash);
-    EXPECT_EQ(walkIn.karmaCashText, QStringLiteral("100.00"));
+    EXPECT_EQ(walkIn.karmaCashText, QStringLiteral("100,00"));
     noCustomer.fillRemainder(Field::debt);
     EXPECT_EQ(walkIn.karmaDebtText, QStringLiteral("40"));
 }
@@ -216,14 +216,14 @@ TEST(CheckoutStepModel, TheCashReceivedLineAndTheSummaryTexts) {
     EXPECT_FALSE(model.cashLine());
     model.acceptCash(MoneyCents(10000));
     EXPECT_EQ(state.paymentMethod, QStringLiteral("cash"));
-    EXPECT_EQ(state.cashReceivedText, QStringLiteral("100.00"));
+    EXPECT_EQ(state.cashReceivedText, QStringLiteral("100,00"));
     EXPECT_EQ(model.cashLine(), QStringLiteral("Alınan: ₺100,00  •  Para Üstü: ₺12,50"));
     // Another method keeps the amount; it shows again when cash comes back.
     state.update([&] { state.paymentMethod = QStringLiteral("card"); });
     EXPECT_FALSE(model.cashLine());
     EXPECT_EQ(model.customerName(), QStringLiteral("Genel Müşteri"));
     state.update([&] { state.setQuantity(priced(QStringLiteral("k"), 10), 2.5); });
-    EXPECT_EQ(model.cartBadge(), QStringLiteral("2 çeşit • 3.5 birim"));
+    EXPECT_EQ(model.cartBadge(), QStringLiteral("2 çeşit • 3,5 birim"));
 }
 
 }  // namespace

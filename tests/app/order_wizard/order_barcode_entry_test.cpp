@@ -58,7 +58,7 @@ TEST_P(OrderBarcodeEntryTest, EachScanEndsInTheCartOrInANotice) {
              {"the code as received", QStringLiteral(" 123 "), {}, {}, {}, {"red Barkod ile eşleşen ürün bulunamadı:  123 "}, {}},
              {"blanks", QStringLiteral("   "), {}, {}, {}, {}, {}},
              {"a weighed product asks its weight", QStringLiteral("01234"), {{"01234", 0.5}}, 2.5, {"01234=2.5"},
-              {"green Fındık B (2.5 kg) siparişe eklendi."}, {{"01234", 0.5}}},
+              {"green Fındık B (2,5 kg) siparişe eklendi."}, {{"01234", 0.5}}},
              {"a weight beyond stock", QStringLiteral("01234"), {}, 25.5, {}, {"red \"Fındık B\" için stok yetersiz (Stok: 25)."},
               {{"01234", 0.0}}},
              {"a cancelled weight", QStringLiteral("01234"), {{"01234", 0.5}}, std::nullopt, {"01234=0.5"}, {}, {{"01234", 0.5}}},

@@ -137,7 +137,7 @@ TEST(OrderCartRules, TheDiscountFollowsTheCartDownAndARevisionsKarmaFollowsTheTo
     revision.setQuantity(tea, 1.0);
     revision.update([&] { revision.stepUp(tea, 1.0); });
     EXPECT_EQ(revision.totalAmount(), 100.0);
-    EXPECT_EQ(revision.karmaDebtText, QStringLiteral("20.00"));
+    EXPECT_EQ(revision.karmaDebtText, QStringLiteral("20,00"));
     EXPECT_EQ(revision.karmaCashText, QStringLiteral("50"));
 }
 

@@ -59,7 +59,7 @@ TEST_P(OrderCartStepTest, LinesAreDrawnOnReachingTheCartWithEveryChangeMadeElsew
     putInCart(productB(), 0.5);
     goTo(2);
     EXPECT_EQ(line(productA().id).field()->text(), QStringLiteral("3"));
-    EXPECT_EQ(line(productB().id).field()->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(line(productB().id).field()->text(), QStringLiteral("0,5"));
 }
 
 TEST_P(OrderCartStepTest, PlusAndMinusStepByATenthOrOneAndTheLastStepRemovesTheLine) {
@@ -69,10 +69,10 @@ TEST_P(OrderCartStepTest, PlusAndMinusStepByATenthOrOneAndTheLastStepRemovesTheL
     goTo(2);
     line(productB().id).plusButton()->click();
     EXPECT_EQ(view_->state().quantityOf(productB().id), 0.3);
-    EXPECT_EQ(line(productB().id).field()->text(), QStringLiteral("0.3"));
+    EXPECT_EQ(line(productB().id).field()->text(), QStringLiteral("0,3"));
     line(productB().id).minusButton()->click();
     line(productB().id).minusButton()->click();
-    EXPECT_EQ(line(productB().id).field()->text(), QStringLiteral("0.1"));
+    EXPECT_EQ(line(productB().id).field()->text(), QStringLiteral("0,1"));
     line(productB().id).minusButton()->click();
     settle();
     EXPECT_EQ(cart().cardOf(productB().id), nullptr);
@@ -113,7 +113,7 @@ TEST_P(OrderCartStepTest, TypedQuantitiesAreCutToStockRemovedAtZeroAndPutBackWhe
         typeInto(item.id, item.typed);
         if (item.expected) {
             EXPECT_EQ(view_->state().quantityOf(item.id), *item.expected);
-            EXPECT_EQ(line(item.id).field()->text(), OrderWizardState::formatQuantity(*item.expected));
+            EXPECT_EQ(line(item.id).field()->text(), InlineQuantityField::formatQuantity(*item.expected));
         } else {
             EXPECT_EQ(view_->state().quantityOf(item.id), 0.0);
             EXPECT_EQ(cart().cardOf(item.id), nullptr);
@@ -158,9 +158,9 @@ TEST_P(OrderCartStepTest, TheBadgeAndTheTotalQuantityWriteOneTotalTwoWays) {
         QString total;
     };
     const std::vector<Case> cases = {
-        {2.5, 0.0, "1 çeşit • 2.5 birim", "2.50 birim"},
+        {2.5, 0.0, "1 çeşit • 2,5 birim", "2,50 birim"},
         {1.0, 2.0, "2 çeşit • 3 birim", "3 birim"},
-        {0.125, 1.0, "2 çeşit • 1.125 birim", "1.13 birim"},
+        {0.125, 1.0, "2 çeşit • 1,125 birim", "1,13 birim"},
     };
     for (const Case& item : cases) {
         view_->state().update([&] {

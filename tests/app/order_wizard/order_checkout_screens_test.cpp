@@ -173,7 +173,7 @@ TEST_P(OrderCheckoutScreensTest, ATypedKarmaSplitDrivesTheBoxAndTheConfirm) {
     QPushButton* fillDebt = box->quickFill(MixedPaymentEditor::Field::debt);
     EXPECT_EQ(fillDebt->toolTip(), QStringLiteral("Kalan tutarı doldur"));
     QTest::mouseClick(fillDebt, Qt::LeftButton);
-    EXPECT_EQ(box->field(MixedPaymentEditor::Field::debt)->text(), QStringLiteral("34.87"));
+    EXPECT_EQ(box->field(MixedPaymentEditor::Field::debt)->text(), QStringLiteral("34,87"));
     EXPECT_TRUE(box->validBadge()->isVisible());
     EXPECT_EQ(box->validBadge()->text(), QStringLiteral("✓ Tutar Eşleşti"));
     EXPECT_TRUE(bar().mainButton()->isEnabled());
@@ -181,8 +181,8 @@ TEST_P(OrderCheckoutScreensTest, ATypedKarmaSplitDrivesTheBoxAndTheConfirm) {
     box->field(MixedPaymentEditor::Field::card)->setFocus();
     box->field(MixedPaymentEditor::Field::cash)->setFocus();
     settle();
-    EXPECT_EQ(box->field(MixedPaymentEditor::Field::card)->text(), QStringLiteral("0.13"));
-    EXPECT_EQ(view_->state().karmaCardText, QStringLiteral("0.13"));
+    EXPECT_EQ(box->field(MixedPaymentEditor::Field::card)->text(), QStringLiteral("0,13"));
+    EXPECT_EQ(view_->state().karmaCardText, QStringLiteral("0,13"));
 }
 
 TEST_P(OrderCheckoutScreensTest, AnOrderSavedFromTheKeyboardAlone) {

@@ -208,7 +208,7 @@ TEST_P(OrderCreationFrameTest, MarksMoveWhereTheStateAllowsAndEachStepFocusesIts
     EXPECT_EQ(shown->state().currentStep, 2);
     EXPECT_EQ(shown->stepBody()->currentWidget(), shown->stepSlot(2));
     EXPECT_TRUE(shown->stepSlot(2)->isAncestorOf(QApplication::focusWidget()));
-    EXPECT_EQ(shown->stepper()->cartBadge()->text(), "1.5");
+    EXPECT_EQ(shown->stepper()->cartBadge()->text(), "1,5");
     shown->stepper()->mark(0)->click();
     EXPECT_EQ(shown->state().currentStep, 0);
 

@@ -152,7 +152,7 @@ TEST(WeightInput, ChipsAndTypingRules) {
         int selectedChip;  // -1: none
     };
     WeightInputModel model(0.0);
-    EXPECT_EQ(model.fieldText(), QStringLiteral("0.5"));
+    EXPECT_EQ(model.fieldText(), QStringLiteral("0,5"));
     EXPECT_TRUE(model.isChipSelected(1));
     const std::vector<Step> steps = {
         {"", -1, "", 0.5, true, 1},
@@ -163,7 +163,7 @@ TEST(WeightInput, ChipsAndTypingRules) {
         {"1.2.3", -1, "1.2", 1.2, true, -1},
         {"-2", -1, "", 1.2, true, -1},
         {"2kg", -1, "2", 2.0, true, 5},
-        {nullptr, 2, "0.75", 0.75, true, 2},
+        {nullptr, 2, "0,75", 0.75, true, 2},
         {"1.5", -1, "1.5", 1.5, true, 4},
         {"40", -1, "40", 40.0, true, -1},
     };
@@ -182,7 +182,7 @@ TEST(WeightInput, ChipsAndTypingRules) {
         }
     }
     WeightInputModel held(1.25);
-    EXPECT_EQ(held.fieldText(), QStringLiteral("1.25"));
+    EXPECT_EQ(held.fieldText(), QStringLiteral("1,25"));
     for (std::size_t chip = 0; chip < WeightInputModel::chips().size(); ++chip) EXPECT_FALSE(held.isChipSelected(chip));
 }
 

@@ -195,7 +195,7 @@ TEST_P(OrderProductStepTest, TapsAddCountedGoodsAskTheWeightOfWeighedOnesAndRefu
     tapTile(productB().id);
     WeightInputDialog* dialog = step().weightPrompt()->openDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->field()->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("0,5"));
     EXPECT_TRUE(dialog->chip(1)->isChecked());
     EXPECT_LE(dialog->width(), WeightInputDialog::maxWidth);
     dialog->field()->selectAll();
@@ -208,7 +208,7 @@ TEST_P(OrderProductStepTest, TapsAddCountedGoodsAskTheWeightOfWeighedOnesAndRefu
     tapTile(productB().id);
     dialog = step().weightPrompt()->openDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->field()->text(), QStringLiteral("1.25"));
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("1,25"));
     for (int chip = 0; chip < 6; ++chip) EXPECT_FALSE(dialog->chip(std::size_t(chip))->isChecked());
     dialog->field()->selectAll();
     typeText(dialog->field(), QStringLiteral("30"));

@@ -179,13 +179,13 @@ TEST_P(OrderRevisionLoaderTest, WhatWasPaidPresetsThePaymentStepAndTheSplitFollo
     EXPECT_EQ(state.existingLaterPaid, 100.0);
     EXPECT_EQ(state.existingCardPaid, 0.0);
     EXPECT_EQ(state.paymentMethod, "karma");
-    EXPECT_EQ(state.karmaCashText, "400.00");
-    EXPECT_EQ(state.karmaCardText, "0.00");
-    EXPECT_EQ(state.karmaDebtText, "272.50");
+    EXPECT_EQ(state.karmaCashText, "400,00");
+    EXPECT_EQ(state.karmaCardText, "0,00");
+    EXPECT_EQ(state.karmaDebtText, "272,50");
     // One tea less: the on-account part follows the new total at once.
     state.setQuantity(state.cart()[0].first, 1.0);
     state.syncCartMutationState();
-    EXPECT_EQ(state.karmaDebtText, "232.50");
+    EXPECT_EQ(state.karmaDebtText, "232,50");
 }
 
 TEST(OrderRevisionPresetTest, OneRowPerRowOfThePresetTable) {
@@ -207,15 +207,15 @@ TEST(OrderRevisionPresetTest, OneRowPerRowOfThePresetTable) {
     };
     for (const Case& c : std::vector<Case>{
              {"mixed with its breakdown, whatever the amounts", sale(100, 80, " KARMA ", Json{{"cash_applied", 30.0}, {"cash_tendered", 50.0}, {"card", 50.0}}),
-              90.0, {90.0, 10.0, 50.0, "karma", Split{"40.00", "50.00", "10.00"}}},
+              90.0, {90.0, 10.0, 50.0, "karma", Split{"40,00", "50,00", "10,00"}}},
              {"mixed with only the tendered cash", sale(100, 55, "karma", Json{{"cash_tendered", 35.0}, {"card", 20.0}}), 100.0,
-              {100.0, 45.0, 20.0, "karma", Split{"80.00", "20.00", "0.00"}}},
+              {100.0, 45.0, 20.0, "karma", Split{"80,00", "20,00", "0,00"}}},
              {"paid in full by card", sale(100, 100, "card"), 100.0, {100.0, 0.0, 100.0, "card", std::nullopt}},
              {"paid in full within a kuruş", sale(100, 99.995, "cash"), 99.995, {99.995, 0.0, 0.0, "cash", std::nullopt}},
              {"mixed without breakdown but paid", sale(100, 100, "karma"), 100.0, {100.0, 0.0, 0.0, "cash", std::nullopt}},
              {"a kuruş paid is nothing paid", sale(100, 0.01, "cash"), 0.01, {0.01, 0.0, 0.0, "debt", std::nullopt}},
-             {"part by card, more later", sale(100, 30, "card"), 50.0, {50.0, 20.0, 30.0, "karma", Split{"20.00", "30.00", "50.00"}}},
-             {"part in cash", sale(100, 40, nullptr), 40.0, {40.0, 0.0, 0.0, "karma", Split{"40.00", "0.00", "60.00"}}},
+             {"part by card, more later", sale(100, 30, "card"), 50.0, {50.0, 20.0, 30.0, "karma", Split{"20,00", "30,00", "50,00"}}},
+             {"part in cash", sale(100, 40, nullptr), 40.0, {40.0, 0.0, 0.0, "karma", Split{"40,00", "0,00", "60,00"}}},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OrderRevisionLoader::paymentPreset(c.sale, c.paid), c.preset);
@@ -232,13 +232,13 @@ TEST(OrderRevisionPresetTest, TheMixedSplitFollowsTheTotal) {
         Split synced;
     };
     for (const Case& c : std::vector<Case>{
-             {"the customer owes the rest", {"50", "20", ""}, 120.0, true, {"50", "20", "50.00"}},
-             {"a comma reads as a point", {"50,5", "20", "x"}, 120.0, true, {"50,5", "20", "49.50"}},
-             {"cash gives back the overpaid part", {"100", "50", "9"}, 120.0, true, {"70.00", "50", "0.00"}},
-             {"card alone overpays: nothing fits", {"10", "150", "9"}, 120.0, true, {"10", "150", "0.00"}},
+             {"the customer owes the rest", {"50", "20", ""}, 120.0, true, {"50", "20", "50,00"}},
+             {"a comma reads as a point", {"50,5", "20", "x"}, 120.0, true, {"50,5", "20", "49,50"}},
+             {"cash gives back the overpaid part", {"100", "50", "9"}, 120.0, true, {"70,00", "50", "0,00"}},
+             {"card alone overpays: nothing fits", {"10", "150", "9"}, 120.0, true, {"10", "150", "0,00"}},
              {"without a customer an open rest stays", {"50", "20", "7"}, 120.0, false, {"50", "20", "7"}},
-             {"without a customer cash still gives back", {"130", "", "5"}, 120.0, false, {"120.00", "", "0.00"}},
-             {"within the kuruş tolerance", {"60.005", "60", "1"}, 120.0, true, {"60.005", "60", "0.00"}},
+             {"without a customer cash still gives back", {"130", "", "5"}, 120.0, false, {"120,00", "", "0,00"}},
+             {"within the kuruş tolerance", {"60.005", "60", "1"}, 120.0, true, {"60.005", "60", "0,00"}},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OrderRevisionLoader::syncEditKarmaSplits(c.split, c.total, c.hasCustomer), c.synced);

@@ -91,7 +91,7 @@ TEST_P(OrderSaveOpsTest, TheSavedOrderTakesItsPlaceInTheList) {
 
     const auto created = audits(QStringLiteral("order_created"));
     ASSERT_FALSE(created.empty());
-    EXPECT_EQ(created.back().newValue, QStringLiteral("Tutar: ₺85.00, Müşteri: Ayşe Çelik"));
+    EXPECT_EQ(created.back().newValue, QStringLiteral("Tutar: ₺85,00, Müşteri: Ayşe Çelik"));
     EXPECT_EQ(created.back().notes, QStringLiteral("Yeni sipariş oluşturuldu: ord-a"));
     ASSERT_EQ(audits(QStringLiteral("order_updated")).size(), 2u);
     EXPECT_EQ(audits(QStringLiteral("order_updated")).front().notes, QStringLiteral("Sipariş güncellendi: o-0000"));
@@ -164,7 +164,7 @@ TEST(OrderItemLines, OneTextPerItem) {
     };
     const Case cases[] = {
         {Json{{"product_name", "  Simit  "}, {"quantity", 4}, {"unit_price", 12.5}}, "4 x Simit — 50,00 ₺"},
-        {Json{{"name", "Kaşar"}, {"quantity", 0.5}, {"total", 187.5}}, "0.5 x Kaşar — 187,50 ₺"},
+        {Json{{"name", "Kaşar"}, {"quantity", 0.5}, {"total", 187.5}}, "0,5 x Kaşar — 187,50 ₺"},
         {Json{{"product_name", "Poğaça"}, {"quantity", 3}}, "3 x Poğaça"},
         {Json{{"unit_price", 5}}, "1 x Ürün — 5,00 ₺"},
         {Json{{"product_name", "Tepsi Baklava"}, {"quantity", 2}, {"total_price", 2469.0}}, "2 x Tepsi Baklava — 2469,00 ₺"},

@@ -66,7 +66,7 @@ protected:
     static QStringList cartText(const OrderWizardState& state) {
         QStringList lines;
         for (const auto& [product, quantity] : state.cart()) {
-            lines << product.id + QLatin1Char('=') + OrderWizardState::formatQuantity(quantity);
+            lines << product.id + QLatin1Char('=') + QString::number(quantity);
         }
         return lines;
     }

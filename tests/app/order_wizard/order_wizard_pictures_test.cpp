@@ -64,7 +64,7 @@ TEST_P(OrderWizardPictures, TheFrameLightAndDarkAtTheCounterSizes) {
             auto* placeholder = new QLabel(QStringLiteral("Sepet adımı: çay, fındık ve şeker"), view->stepSlot(2));
             view->stepSlot(2)->layout()->addWidget(placeholder);
             settle();
-            EXPECT_EQ(view->stepper()->cartBadge()->text(), "3.5");
+            EXPECT_EQ(view->stepper()->cartBadge()->text(), "3,5");
             EXPECT_TRUE(clippedLabels(*dialog).isEmpty()) << clippedLabels(*dialog).join(", ").toStdString();
             for (int step = 0; step < 4; ++step) {
                 const QToolButton* mark = view->stepper()->mark(step);

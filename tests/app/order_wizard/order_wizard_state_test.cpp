@@ -99,14 +99,14 @@ TEST(OrderWizardStateTest, QuantitiesAreWrittenShortWithAPoint) {
         const char* text;
     };
     for (const Case& c : std::vector<Case>{{2.0, "2"},
-                                           {0.25, "0.25"},
-                                           {0.1 + 0.2, "0.3"},
-                                           {1.25 + 0.5 + 1.0, "2.75"},
-                                           {1250.0 / 1000.0, "1.25"},
+                                           {0.25, "0,25"},
+                                           {0.1 + 0.2, "0,3"},
+                                           {1.25 + 0.5 + 1.0, "2,75"},
+                                           {1250.0 / 1000.0, "1,25"},
                                            {2.9999999, "3"},
                                            {0.0004, "0"},
-                                           {12345678.0, "12345678"},
-                                           {1.2346, "1.235"}}) {
+                                           {12345678.0, "12.345.678"},
+                                           {1.2346, "1,235"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(OrderWizardState::formatQuantity(c.value), QString::fromLatin1(c.text));
     }
@@ -191,11 +191,11 @@ TEST(OrderWizardStateTest, MixedPartsReadCommaOrPointAndOnlyARevisionFollowsTheT
     EXPECT_EQ(fresh.karmaDebtText, "0.00");
     OrderWizardState revision(revisedOrder(QStringLiteral("k1")));
     withSplit(revision);
-    EXPECT_EQ(revision.karmaDebtText, "50.00");
+    EXPECT_EQ(revision.karmaDebtText, "50,00");
     revision.paymentMethod = QStringLiteral("cash");
     revision.setQuantity(goods("a", 60.0), 3.0);
     revision.syncCartMutationState();
-    EXPECT_EQ(revision.karmaDebtText, "50.00");
+    EXPECT_EQ(revision.karmaDebtText, "50,00");
 }
 
 TEST(OrderWizardStateTest, PrintDefaultsFollowTheLabelRouteThenTheSettings) {

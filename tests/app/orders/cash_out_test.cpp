@@ -240,12 +240,12 @@ TEST_P(CashOutTest, SplitFieldsCopiesAndTheAccountPart) {
     const OrderEntity walkIn = seeded(QStringLiteral("w"), QStringLiteral("ready"), 0, QString());
     const auto controller = cashOut(walkIn);
     controller->selectMethod(CashOutController::karma);
-    EXPECT_EQ(controller->splitText(CashOutController::SplitField::cash), QStringLiteral("100.00"));
-    EXPECT_EQ(controller->splitText(CashOutController::SplitField::card), QStringLiteral("0.00"));
+    EXPECT_EQ(controller->splitText(CashOutController::SplitField::cash), QStringLiteral("100,00"));
+    EXPECT_EQ(controller->splitText(CashOutController::SplitField::card), QStringLiteral("0,00"));
     // No customer to owe it: the account part cannot be typed.
     EXPECT_FALSE(controller->isDebtFieldEnabled());
     controller->setSplitText(CashOutController::SplitField::debt, QStringLiteral("40"));
-    EXPECT_EQ(controller->splitText(CashOutController::SplitField::debt), QStringLiteral("0.00"));
+    EXPECT_EQ(controller->splitText(CashOutController::SplitField::debt), QStringLiteral("0,00"));
     controller->setSplitText(CashOutController::SplitField::card, QStringLiteral("₺ 7a0,5x"));
     EXPECT_EQ(controller->splitText(CashOutController::SplitField::card), QStringLiteral("70,5"));
     // Card and account past what is due make the split invalid.

@@ -104,7 +104,7 @@ TEST_P(OrderMoneyScreensTest, TheCashOutSheetByKeyboardAlone) {
     ASSERT_EQ(focusedName(), QStringLiteral("tile_karma"));
     press(Qt::Key_Space);
     EXPECT_EQ(sheet->controller().method(), CashOutController::karma);
-    EXPECT_EQ(child<QLineEdit>(sheet, "splitCash")->text(), QStringLiteral("70.00"));
+    EXPECT_EQ(child<QLineEdit>(sheet, "splitCash")->text(), QStringLiteral("70,00"));
     EXPECT_TRUE(child<QLabel>(sheet, "splitValidBadge")->isVisibleTo(sheet));
     EXPECT_EQ(child<QLabel>(sheet, "splitRemainder")->text(), QStringLiteral("Kalan: ₺0,00"));
 

@@ -144,7 +144,7 @@ TEST_P(OrderRefundTest, ConfirmingAtOnceRefundsEverythingAtItsDiscountedShare) {
     EXPECT_EQ(status(*list), std::vector<QString>{QStringLiteral("r1=cancelled")});
     const auto rows = audits(QStringLiteral("items_returned"));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows.front().newValue, std::optional<QString>(QStringLiteral("₺80.00")));
+    EXPECT_EQ(rows.front().newValue, std::optional<QString>(QStringLiteral("₺80,00")));
     EXPECT_EQ(rows.front().notes, std::optional<QString>(QStringLiteral("Sipariş İadesi Yapıldı (") + delivered.orderNumber +
                                                          QStringLiteral(") - Yöntem: balance, Gerekçe: Kusurlu ürün")));
     for (const char* name : {"customerDetailProvider(c1)", "customerTransactionsProvider(c1)",

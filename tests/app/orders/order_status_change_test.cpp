@@ -49,7 +49,7 @@ TEST(OrderNoticeFiguresTest, ADiscountAboveTheSubtotalLeavesNothingOpen) {
 TEST(OrderNoticeFiguresTest, ItemLinesNameQuantityAndLineTotal) {
     const std::vector<std::pair<Json, const char*>> cases = {
         {Json{{"product_name", " Fındık "}, {"quantity", 2}, {"unit_price", 50.0}}, "2 x Fındık — 100,00 ₺"},
-        {Json{{"name", "Ceviz"}, {"quantity", 1.5}, {"total_price", 12.346}}, "1.5 x Ceviz — 12,35 ₺"},
+        {Json{{"name", "Ceviz"}, {"quantity", 1.5}, {"total_price", 12.346}}, "1,5 x Ceviz — 12,35 ₺"},
         {Json{{"product_name", ""}, {"name", "Badem"}, {"total", 0}}, "1 x Badem"},
         {Json{{"quantity", 3}}, "3 x Ürün"},
         {Json{{"product_name", "Kaju"}, {"quantity", "2"}, {"price", "7.5"}}, "2 x Kaju — 15,00 ₺"},

@@ -272,9 +272,9 @@ TEST(OrderDetailsViewModelTest, ItemsAndTotalsWhateverKeyHoldsThePrice) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].badge, QStringLiteral("2"));
     EXPECT_EQ(lines[0].name, QStringLiteral("Fındık İçi"));
-    EXPECT_EQ(lines[0].priceLine, QStringLiteral("₺12,50 x 2.0"));
+    EXPECT_EQ(lines[0].priceLine, QStringLiteral("₺12,50 x 2,0"));
     EXPECT_EQ(lines[0].lineTotal.value(), 2500);
-    EXPECT_EQ(lines[1].badge, QStringLiteral("1.5"));
+    EXPECT_EQ(lines[1].badge, QStringLiteral("1,5"));
     EXPECT_EQ(lines[1].name, QStringLiteral("p2"));
     EXPECT_EQ(lines[1].lineTotal.value(), 1500);
     EXPECT_EQ(lines[2].lineTotal.value(), 1260);
@@ -292,7 +292,7 @@ TEST(OrderDetailsViewModelTest, ItemsAndTotalsWhateverKeyHoldsThePrice) {
     EXPECT_EQ(VM::totals(order).total.value(), 0);
 
     EXPECT_EQ(VM::formatQuantity(3), QStringLiteral("3"));
-    EXPECT_EQ(VM::formatQuantity(0.75), QStringLiteral("0.75"));
+    EXPECT_EQ(VM::formatQuantity(0.75), QStringLiteral("0,75"));
 }
 
 TEST(OrderDetailsViewModelTest, EditShowsOnlyWhileTheOrderCanChange) {

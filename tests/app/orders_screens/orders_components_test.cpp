@@ -90,8 +90,8 @@ TEST(InlineQuantityField, TypingKeepsTheLeadingNumber) {
         EXPECT_EQ(field.text(), c.shown);
     }
     EXPECT_EQ(InlineQuantityField::formatQuantity(3.0), QStringLiteral("3"));
-    EXPECT_EQ(InlineQuantityField::formatQuantity(1.25), QStringLiteral("1.25"));
-    EXPECT_EQ(InlineQuantityField::formatQuantity(0.3333333), QStringLiteral("0.333"));
+    EXPECT_EQ(InlineQuantityField::formatQuantity(1.25), QStringLiteral("1,25"));
+    EXPECT_EQ(InlineQuantityField::formatQuantity(0.3333333), QStringLiteral("0,333"));
 }
 
 TEST(InlineQuantityField, EnterAndFocusLossCommit) {

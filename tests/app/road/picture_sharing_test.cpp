@@ -65,6 +65,8 @@ public:
         QList<quint16> ports;
         int expectedPictures = 0;
         bool isRestart = false;
+        // "legacy" or "core": the file the computer keeps its shop in.
+        QString engine = QStringLiteral("legacy");
     };
 
     explicit PictureComputerProcess(const Setup& setup) {
@@ -78,6 +80,7 @@ public:
         environment.insert(QStringLiteral("KORVALA_PICTURES_PORTS"), ports.join(u','));
         environment.insert(QStringLiteral("KORVALA_PICTURES_EXPECT"), QString::number(setup.expectedPictures));
         if (setup.isRestart) environment.insert(QStringLiteral("KORVALA_PICTURES_RESTART"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("KORVALA_PICTURES_ENGINE"), setup.engine);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PictureSharingChild.*")});
@@ -138,8 +141,10 @@ QString digestOfFile(const QString& path) {
 // Two shop computers on 127.0.0.1, each its own process and home, with the cloud stand-in: a
 // photo set on a product on the first shows on the second after a pass, taken from the first
 // computer while it runs; a later photo, set while the second is off and the first gone
-// before it comes back, comes from the cloud's picture store.
-TEST(PictureSharingTest, APhotoSetOnOneComputerShowsOnTheOtherOverTheLanThenThroughTheCloud) {
+// before it comes back, comes from the cloud's picture store. On either engine's file.
+class PictureSharingTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PictureSharingTest, APhotoSetOnOneComputerShowsOnTheOtherOverTheLanThenThroughTheCloud) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto path = [&](const QString& name) { return QDir(folder.path()).filePath(name); };
@@ -157,8 +162,10 @@ TEST(PictureSharingTest, APhotoSetOnOneComputerShowsOnTheOtherOverTheLanThenThro
     const QList<quint16> ports = distinctFreePorts(4);
     PictureComputerProcess::Setup first{QStringLiteral("share"), path(QStringLiteral("first")), cloud.address(),
                                         path(QStringLiteral("flags")), {ports[0], ports[1], ports[2], ports[3]}};
+    first.engine = QString::fromLatin1(GetParam());
     PictureComputerProcess::Setup second{QStringLiteral("receive"), path(QStringLiteral("second")), cloud.address(),
                                          path(QStringLiteral("flags")), {ports[1], ports[0], ports[3], ports[2]}, 1};
+    second.engine = first.engine;
 
     auto receiver = std::make_unique<PictureComputerProcess>(second);
     ASSERT_TRUE(receiver->waitForLine(QStringLiteral("signed in"), 180000)) << receiver->transcript();
@@ -210,6 +217,9 @@ TEST(PictureSharingTest, APhotoSetOnOneComputerShowsOnTheOtherOverTheLanThenThro
     EXPECT_FALSE(requests.contains(QStringLiteral("/uploads/product-images/") + *firstId)) << requests.toStdString();
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, PictureSharingTest, ::testing::Values("legacy", "core"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // How many pixels of the list's viewport have exactly `colour`.
 int pixelsOf(QListView& list, const QColor& colour) {
     const QImage shown = list.viewport()->grab().toImage();
@@ -227,8 +237,7 @@ TEST(PictureSharingChild, RunsOneComputerAsTheParentSays) {
     const QString role = qEnvironmentVariable("KORVALA_PICTURES_CHILD");
     if (role.isEmpty()) GTEST_SKIP() << "runs as a child of the picture sharing test";
     RoadDriver::useHome(qEnvironmentVariable("KORVALA_PICTURES_HOME"), qEnvironmentVariable("KORVALA_PICTURES_CLOUD"));
-    // Only the legacy engine's passes carry the pictures, on a restart too.
-    RoadDriver::stayOnLegacyEngine();
+    if (qEnvironmentVariable("KORVALA_PICTURES_ENGINE") != QLatin1String("core")) RoadDriver::stayOnLegacyEngine();
     const QStringList ports = qEnvironmentVariable("KORVALA_PICTURES_PORTS").split(u',');
     ASSERT_EQ(ports.size(), 4);
     ProductImagePeerService::Options lan = lanOptions(QHostAddress(QHostAddress::LocalHost), ports[0].toUShort(),

@@ -118,7 +118,7 @@ TEST_F(SalesControllerTest, ASaleIsRecordedAuditedRefreshedAndSynced) {
     const auto audit = db().queryOne(QStringLiteral("SELECT entity_id, new_value FROM audit_events WHERE event_type = 'sale_created'"));
     ASSERT_TRUE(audit);
     EXPECT_EQ(audit->textOr(QStringLiteral("entity_id")), sale.id);
-    EXPECT_EQ(audit->textOr(QStringLiteral("new_value")), QStringLiteral("Miktar: ₺25.00, Yöntem: cash"));
+    EXPECT_EQ(audit->textOr(QStringLiteral("new_value")), QStringLiteral("Miktar: ₺25,00, Yöntem: cash"));
     // The catalogue is not among them: a sale changes the sold lines' stock only.
     const std::set<QString> expected{QStringLiteral("customersControllerProvider"),
                                      QStringLiteral("customerTransactionsProvider(C1)"),

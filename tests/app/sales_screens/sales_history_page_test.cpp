@@ -19,6 +19,7 @@
 #include "providers/sale_repository_providers.h"
 #include "providers/sales_providers.h"
 #include "screen_picture.h"
+#include "support/missing_glyphs.h"
 
 namespace korvala::testing {
 namespace {
@@ -194,6 +195,39 @@ TEST_F(SalesHistoryPageTest, ChipsReplaceEachOtherAndKeepTheSearch) {
     EXPECT_EQ(page->searchField()->text(), QStringLiteral("sale"));
     EXPECT_EQ(lastQuery().search, QStringLiteral("sale"));
     EXPECT_EQ(lastQuery().status, std::nullopt);
+}
+
+// A completed sale's icon holds a drawing inside its outline: an empty outline is what a
+// missing sign looks like on the shop's screen.
+TEST_F(SalesHistoryPageTest, ARowsIconIsDrawnNotAnEmptyBox) {
+    addSales(6);
+    auto page = openPage();
+    int row = 0;
+    while (row < page->model()->rowCount() && historyRowStatus(*page->model()->saleAt(row)) == HistoryRowStatus::cancelled) ++row;
+    ASSERT_LT(row, page->model()->rowCount());
+    // On the page as shown: the list itself is transparent between its cards.
+    QWidget* viewport = page->listView()->viewport();
+    const QRect rect(viewport->mapTo(page.get(), page->listView()->visualRect(page->model()->index(row)).topLeft()),
+                     page->listView()->visualRect(page->model()->index(row)).size());
+    const QImage shown = page->grab().toImage();
+    // Between the status bar and the texts only the icon's strokes are dark: their outline's box,
+    // less its border, must still hold ink.
+    const auto isInk = [&shown](int x, int y) { return QColor(shown.pixel(x, y)).lightness() < 170; };
+    QRect strokes;
+    for (int y = std::max(rect.top(), 0); y <= std::min(rect.bottom(), shown.height() - 1); ++y) {
+        for (int x = rect.left() + 12; x <= std::min(rect.left() + 64, shown.width() - 1); ++x) {
+            if (isInk(x, y)) strokes |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_GE(strokes.width(), 10) << "no icon drawn";
+    const QRect inside = strokes.adjusted(3, 3, -3, -3);
+    int inked = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) inked += isInk(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(inked, 6) << "nothing drawn inside the icon's outline";
+    EXPECT_EQ(signsWithoutPictures(*page), QStringList());
+    saveScreenPicture(*page, QStringLiteral("sales_history_icons"));
 }
 
 TEST_F(SalesHistoryPageTest, EmptyListsSayWhy) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -248,6 +250,35 @@ TEST(AppNotificationBanner, ShowsTheNoticeAtTheTopAndItsActionEndsIt) {
     // The banner is gone: the shown notice waits for the next one.
     EXPECT_FALSE(host.state().isMounted);
     EXPECT_EQ(textsOf(host.state().waiting), QStringList{QStringLiteral("kalan")});
+}
+
+// A dialog's title bar is above its geometry: a notice inside the geometry of the window in front
+// never covers one, whether the dialog opened before or after the notice.
+TEST(AppNotificationBanner, ANoticeOverADialogSitsInsideTheDialog) {
+    std::vector<ManualNoticeTimer::Call> calls;
+    AppNotificationHost host(std::make_unique<ManualNoticeTimer>(calls));
+    QWidget window;
+    window.setGeometry(0, 0, 1280, 720);
+    window.show();
+    AppNotificationBanner banner(&window, host);
+    const auto insideOf = [&banner](QWidget& shown) {
+        return shown.geometry().contains(banner.geometry()) && banner.geometry().top() > shown.geometry().top();
+    };
+    for (const bool noticeFirst : {false, true}) {
+        SCOPED_TRACE(noticeFirst ? "notice, then dialog" : "dialog, then notice");
+        QDialog dialog(&window);
+        dialog.setGeometry(240, 120, 800, 560);
+        if (noticeFirst) host.post(notice(QStringLiteral("Kayıt tamamlandı.")));
+        dialog.open();
+        ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeModalWidget() == &dialog; }, 60'000));
+        if (!noticeFirst) host.post(notice(QStringLiteral("Kayıt tamamlandı.")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return banner.isVisible() && insideOf(dialog); }, 60'000))
+            << banner.geometry().top() << " in " << dialog.geometry().top();
+        dialog.reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return banner.geometry().top() == window.geometry().top() + AppNotificationBanner::margin / 3; }, 60'000))
+            << "back at the main window's top once the dialog is gone";
+        host.dismiss();
+    }
 }
 
 }  // namespace

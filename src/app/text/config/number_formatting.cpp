@@ -126,6 +126,14 @@ QString NumberFormatting::kurusToEditable(std::int64_t kurus) {
            QChar(char16_t(u'0' + fraction / 10)) + QChar(char16_t(u'0' + fraction % 10));
 }
 
+QString NumberFormatting::quantityToEditable(double value, int maxDigits) {
+    if (!std::isfinite(value)) value = 0;
+    QString fixed = dropTrailingZeros(fixedAwayFromZero(value, std::clamp(maxDigits, 0, 20)));
+    const bool negative = value < 0 && !isZeroText(fixed);
+    fixed.replace(QLatin1Char('.'), QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + fixed;
+}
+
 QString NumberFormatting::kurusToTurkishCurrency(std::int64_t kurus) {
     // Below 10^15 kuruş the lira double is within 0.001 of the amount, so the general form
     // writes exactly its digits: written here without the locale, as long lists format thousands.

@@ -16,6 +16,9 @@ public:
     // Whole kuruş as an amount field starts out, ready to edit and read back: the decimal comma
     // and no grouping, 123456 → "1234,56", −5 → "-0,05".
     static QString kurusToEditable(std::int64_t kurus);
+    // A quantity as a field starts out: up to `maxDigits` decimals, trailing zeros dropped, the
+    // decimal comma and no grouping, 1.25 → "1,25", 1250 → "1250".
+    static QString quantityToEditable(double value, int maxDigits = 3);
     // Whole values as grouped integers (1250 → "1.250"); others rounded to `maxDigits`
     // decimals (exact binary value, ties away from zero) with trailing zeros dropped and at most
     // three decimals (250.5 → "250,5"; 999.96 with one digit → "1.000").

@@ -263,7 +263,7 @@ TEST_P(ProductsControllerTest, UpdateRecordsTheActionAndItsChanges) {
     ASSERT_EQ(audited.size(), 2u);
     EXPECT_EQ(audited[1].eventType, QStringLiteral("product_updated"));
     EXPECT_FALSE(audited[1].oldValue);
-    EXPECT_EQ(audited[1].newValue, QStringLiteral("Ad: Süt Tam Yağlı, Fiyat: ₺32.5, Miktar: 8"));
+    EXPECT_EQ(audited[1].newValue, QStringLiteral("Ad: Süt Tam Yağlı, Fiyat: ₺32,50, Miktar: 8"));
 
     const auto rows = db().query(QStringLiteral("SELECT action, details FROM audit_logs ORDER BY created_at, rowid"));
     ASSERT_EQ(rows.size(), 2u);

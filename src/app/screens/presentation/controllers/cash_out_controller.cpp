@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "config/number_formatting.h"
 #include "infrastructure/printing/printing_application_service.h"
 #include "infrastructure/services/physical_card_payment_service.h"
 #include "infrastructure/services/telemetry_service.h"
@@ -44,9 +45,9 @@ void CashOutController::selectMethod(const QString& method) {
     if (method != cash && method != card && method != debt && method != karma) return;
     method_ = method;
     if (method == karma) {
-        cashText_ = plainAmountText(remainingAmount());
-        cardText_ = QStringLiteral("0.00");
-        debtText_ = QStringLiteral("0.00");
+        cashText_ = NumberFormatting::kurusToEditable(remainingAmount().value());
+        cardText_ = NumberFormatting::kurusToEditable(0);
+        debtText_ = NumberFormatting::kurusToEditable(0);
     }
 }
 

@@ -175,9 +175,6 @@ MoneyCents CheckoutStepModel::terminalAmount() const {
     return atLeastZero(card - cents(state_.existingCardPaid));
 }
 
-QString CheckoutStepModel::twoDecimals(MoneyCents amount) {
-    return QString::number(amount.value() / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(amount.value() % 100, 2, 10, QLatin1Char('0'));
-}
+QString CheckoutStepModel::twoDecimals(MoneyCents amount) { return NumberFormatting::kurusToEditable(amount.value()); }
 
 }  // namespace korvala

@@ -110,9 +110,6 @@ std::optional<QString> CollectionForm::validationMessage() const {
     return std::nullopt;
 }
 
-QString CollectionForm::fieldText(MoneyCents amount) {
-    const std::int64_t cents = amount.value();
-    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
-}
+QString CollectionForm::fieldText(MoneyCents amount) { return NumberFormatting::kurusToEditable(amount.value()); }
 
 }  // namespace korvala

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "config/number_formatting.h"
 #include "config/theme/pos_color_palette.h"
 #include "domain/repositories/product_entity.h"
 #include "domain/utils/turkish_tax_id_validator.h"
@@ -16,13 +17,8 @@ std::optional<QString> nonBlank(const QString& text) {
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-// The lira of the WhatsApp message, as it has always been sent: "1234.50", a point, no grouping.
-QString invoiceLiraText(MoneyCents amount) {
-    const std::int64_t value = amount.value();
-    const std::int64_t magnitude = value < 0 ? -value : value;
-    return (value < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
+// The lira of the WhatsApp message, read by the customer as every other amount: "1.234,50".
+QString invoiceLiraText(MoneyCents amount) { return NumberFormatting::toTurkishFixed(amount.toLira(), 2); }
 
 GibPortalLogin loginOf(const GibCredentials& credentials) { return {credentials.username, credentials.password}; }
 
@@ -85,7 +81,7 @@ void CreateGibInvoiceNotifier::useConsumerDefaults() {
         s.recipientType = GibRecipientType::consumer;
         s.form.identifier = GibInvoiceRecipient::kConsumerIdentifier;
         s.form.name = QStringLiteral("Nihai Tüketici");
-        s.form.city = QStringLiteral("Türkiye");
+        s.form.city.clear();
         s.form.taxOffice.clear();
         s.form.address.clear();
         s.form.district.clear();

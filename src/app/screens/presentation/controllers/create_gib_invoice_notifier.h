@@ -46,7 +46,8 @@ struct CreateGibInvoiceForm {
     QString taxOffice;
     QString address;
     QString district;
-    QString city = QStringLiteral("Türkiye");
+    // Left empty: "Türkiye" is a country, and only what is sent takes it for a blank city.
+    QString city;
     QString phone;
     QString email;
 

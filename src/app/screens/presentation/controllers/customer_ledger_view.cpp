@@ -28,10 +28,10 @@ MoneyCents ledgerCents(double lira) { return MoneyCents(SafeMoney::toCents(lira)
 QString ledgerCurrency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
 QString ledgerCurrency(double lira) { return ledgerCurrency(ledgerCents(lira)); }
 
-// "12.50": two decimals and a point, without grouping or sign.
+// "1.212,50": two decimals in Turkish notation, without the sign.
 QString plainTwoDecimals(MoneyCents value) {
     const std::int64_t whole = value.value() < 0 ? -value.value() : value.value();
-    return QStringLiteral("%1.%2").arg(whole / 100).arg(whole % 100, 2, 10, QLatin1Char('0'));
+    return NumberFormatting::kurusToTurkishCurrency(whole).mid(1);
 }
 
 bool isSale(const FinancialTransactionEntity& row) { return row.type == QLatin1String("sale"); }

@@ -156,7 +156,7 @@ QCoro::Task<> CustomersController::addCustomer(CustomerEntity customer, bool for
         AuditEventDetails audit;
         audit.entityId = customer.id;
         audit.newValue =
-            QStringLiteral("Ad: ") + customer.name + QStringLiteral(", Bakiye: ₺") + plainDecimalText(customer.balance);
+            QStringLiteral("Ad: ") + customer.name + QStringLiteral(", Bakiye: ") + NumberFormatting::toTurkishCurrency(customer.balance);
         audit.notes = QStringLiteral("Yeni müşteri eklendi: ") + customer.name;
         container_.read(auditServiceProvider)->logEvent(QStringLiteral("customer"), QStringLiteral("customer_created"), audit);
     } catch (const std::exception& error) {
@@ -195,8 +195,8 @@ QCoro::Task<> CustomersController::updateCustomer(CustomerEntity customer) {
     try {
         container_.read(auditServiceProvider)
             ->logCustomerUpdate(customer.id, customer.name,
-                                QStringLiteral("Eski bakiye: ₺") + plainDecimalText(storedBalance) +
-                                    QStringLiteral(", Yeni bakiye: ₺") + plainDecimalText(customer.balance));
+                                QStringLiteral("Eski bakiye: ") + NumberFormatting::toTurkishCurrency(storedBalance) +
+                                    QStringLiteral(", Yeni bakiye: ") + NumberFormatting::toTurkishCurrency(customer.balance));
     } catch (const std::exception& error) {
         logAuditFailure(error);
     }
@@ -316,7 +316,7 @@ QCoro::Task<> CustomersController::recordManualDebt(QString customerId, QString 
         const QString trimmed = note.trimmed();
         AuditEventDetails audit;
         audit.entityId = customerId;
-        audit.newValue = QStringLiteral("Borç: ₺") + QString::number(amount.toLira(), 'f', 2);
+        audit.newValue = QStringLiteral("Borç: ") + NumberFormatting::kurusToTurkishCurrency(amount.value());
         audit.notes = !trimmed.isEmpty()
                           ? trimmed
                           : (name.isEmpty() ? QStringLiteral("Müşteri") : name) + QStringLiteral(" için elle borç eklendi");

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "config/number_formatting.h"
 #include "domain/models/auth_user.h"
 #include "domain/services/gib_invoice_pdf_service.h"
 #include "infrastructure/printing/printing_application_service.h"
@@ -171,7 +172,7 @@ QString GibInvoiceController::shareText(const GibInvoiceRecord& record) {
     const QString kind = record.type() == GibInvoiceType::mustahsil ? QStringLiteral("GİB e-Müstahsil Makbuzu (e-MM)")
                                                                     : QStringLiteral("GİB e-Arşiv Fatura");
     return record.recipientView().titleOrName + QStringLiteral(" - ") + kind + QStringLiteral(" (") +
-           QString::number(record.totalAmount, 'f', 2) + QStringLiteral(" TL)");
+           NumberFormatting::toTurkishFixed(record.totalAmount, 2) + QStringLiteral(" TL)");
 }
 
 QCoro::Task<> GibInvoiceController::printThermalReceipt(GibInvoiceRecord record) {

@@ -36,7 +36,7 @@ QString GibInvoiceTotals::text() const {
     return QString::number(count) + QStringLiteral(" Adet") + kSeparator + NumberFormatting::toTurkishCurrency(amount);
 }
 
-QString GibInvoicesPageNotifier::plainAmount(double lira) { return QString::number(lira, 'f', 2); }
+QString GibInvoicesPageNotifier::plainAmount(double lira) { return NumberFormatting::toTurkishFixed(lira, 2); }
 
 GibInvoicesPageNotifier::GibInvoicesPageNotifier(GibInvoicesServices services)
     : StateNotifier(GibInvoicesPageState{}), services_(std::move(services)) {}

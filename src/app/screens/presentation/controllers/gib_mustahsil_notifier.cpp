@@ -28,12 +28,12 @@ double grossOf(const HazelnutPriceCutEntity& cut) { return cut.grossAmount > 0 ?
 
 QString GibMustahsilNotifier::cityOf(const std::optional<QString>& address) {
     const QString text = address.value_or(QString()).trimmed();
-    if (text.isEmpty()) return QStringLiteral("Türkiye");
+    if (text.isEmpty()) return {};
     QStringList parts;
     for (const QString& part : text.split(QRegularExpression(QStringLiteral("[/,]")))) {
         if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
     }
-    return parts.isEmpty() ? QStringLiteral("Türkiye") : parts.last();
+    return parts.isEmpty() ? QString() : parts.last();
 }
 
 std::optional<QString> GibMustahsilNotifier::taxNumberError(const QString& text) {

@@ -110,7 +110,7 @@ public:
     // The request as the draft button would send it now.
     GibMustahsilDraftRequest request() const;
 
-    // The last part of an address split at "/" and ",", else "Türkiye".
+    // The last part of an address split at "/" and ",", else empty (a blank city is sent as "Türkiye").
     static QString cityOf(const std::optional<QString>& address);
     // None when the digits make a real person's TCKN, else the dialog's message.
     static std::optional<QString> taxNumberError(const QString& text);

@@ -39,12 +39,12 @@ QString textAt(const Json& item, const char* key) {
 
 QString detailsCurrency(MoneyCents value) { return NumberFormatting::kurusToTurkishCurrency(value.value()); }
 
-// Always with a fractional part: 2.0, 1.25.
+// Always with a fractional part, after the decimal comma: 2,0, 1,25.
 QString plainDecimal(double value) {
     QString text = QString::number(value, 'f', 6);
     while (text.endsWith(QLatin1Char('0'))) text.chop(1);
     if (text.endsWith(QLatin1Char('.'))) text += QLatin1Char('0');
-    return text;
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "config/number_formatting.h"
 #include "domain/repositories/base_repository.h"
 #include "domain/repositories/product_entity.h"
 #include "domain/utils/math_engine.h"
+#include "domain/utils/safe_money.h"
 #include "presentation/controllers/order_wizard_state.h"
 #include "providers/order_detail_providers.h"
 
@@ -17,7 +19,7 @@ namespace {
 constexpr std::int64_t kOneDayMilliseconds = 86'400'000;
 const QString kTag = QStringLiteral("[OrderRevisionLoader]");
 
-QString twoDecimals(double amount) { return QString::number(MathEngine::roundTL(amount), 'f', 2); }
+QString twoDecimals(double amount) { return NumberFormatting::kurusToEditable(SafeMoney::toCents(MathEngine::roundTL(amount))); }
 
 // The first of `keys` that is present and not null, as text.
 std::optional<QString> firstText(const Json& item, std::initializer_list<const char*> keys) {
@@ -195,7 +197,7 @@ RevisionPaymentPreset OrderRevisionLoader::paymentPreset(const FinancialTransact
         preset.paymentMethod = QStringLiteral("karma");
         preset.split = method == QStringLiteral("card")
                            ? KarmaSplitTexts{twoDecimals(preset.laterPaid), twoDecimals(sale.paidAmount), twoDecimals(remaining)}
-                           : KarmaSplitTexts{twoDecimals(paid), QStringLiteral("0.00"), twoDecimals(remaining)};
+                           : KarmaSplitTexts{twoDecimals(paid), NumberFormatting::kurusToEditable(0), twoDecimals(remaining)};
     }
     return preset;
 }
@@ -210,7 +212,7 @@ KarmaSplitTexts OrderRevisionLoader::syncEditKarmaSplits(const KarmaSplitTexts& 
         return synced;
     }
     if (paid <= total) return synced;
-    synced.debt = QStringLiteral("0.00");
+    synced.debt = NumberFormatting::kurusToEditable(0);
     // The cash part alone can give back what cash and card overpay.
     if (cash >= paid - total) synced.cash = twoDecimals(std::max(0.0, total - card));
     return synced;

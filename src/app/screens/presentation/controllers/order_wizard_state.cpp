@@ -213,11 +213,7 @@ ListenerSubscription OrderWizardState::addListener(std::function<void()> listene
 }
 
 QString OrderWizardState::formatQuantity(double quantity) {
-    if (std::isfinite(quantity) && quantity == std::floor(quantity)) return QString::number(quantity, 'f', 0);
-    QString text = QString::number(quantity, 'f', 3);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
+    return NumberFormatting::toTurkishQuantity(quantity, 3);
 }
 
 void OrderWizardState::applyPrintDefaults(const std::optional<PrinterRoute>& labelRoute, const Settings* settings) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "config/number_formatting.h"
 #include "domain/events/event_publisher.h"
 #include "domain/events/order_events.h"
 #include "domain/repositories/base_repository.h"
@@ -310,7 +311,7 @@ QCoro::Task<MoneyCents> OrdersControllerBulkOps::refundOrder(std::vector<SaleIte
                           const QString number =
                               order && !order->orderNumber.isEmpty() ? order->orderNumber : orderId;
                           list.auditEvent(QStringLiteral("items_returned"), orderId,
-                                          QStringLiteral("₺") + QString::number(refunded.toLira(), 'f', 2),
+                                          NumberFormatting::kurusToTurkishCurrency(refunded.value()),
                                           QStringLiteral("Sipariş İadesi Yapıldı (") + number +
                                               QStringLiteral(") - Yöntem: ") + method + QStringLiteral(", Gerekçe: ") +
                                               reason,

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "config/number_formatting.h"
 #include "domain/repositories/i_order_repository.h"
 #include "domain/services/inventory_service.h"
 #include "domain/services/order_lifecycle_service.h"
@@ -89,7 +90,7 @@ void OrdersControllerOrderOps::auditSave(const OrderEntity& saved, const QString
     if (name.isEmpty()) name = customerId;
     if (name.isEmpty()) name = QStringLiteral("Genel Müşteri");
     controller_->auditEvent(isRevision ? QStringLiteral("order_updated") : QStringLiteral("order_created"), saved.id,
-                            QStringLiteral("Tutar: ₺") + pointAmount(total) + QStringLiteral(", Müşteri: ") + name,
+                            QStringLiteral("Tutar: ") + NumberFormatting::kurusToTurkishCurrency(total.value()) + QStringLiteral(", Müşteri: ") + name,
                             (isRevision ? QStringLiteral("Sipariş güncellendi: ") : QStringLiteral("Yeni sipariş oluşturuldu: ")) +
                                 saved.id,
                             QStringLiteral("orders_controller"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/number_formatting.h"
 #include "domain/events/event_publisher.h"
 #include "domain/events/order_events.h"
 #include "domain/repositories/base_repository.h"
@@ -36,12 +37,7 @@ QString notificationFirstText(const Json& item, std::initializer_list<const char
     return {};
 }
 
-QString quantityText(double quantity) {
-    if (std::isfinite(quantity) && quantity == std::floor(quantity) && std::fabs(quantity) < 1e15) {
-        return QString::number(static_cast<qint64>(quantity));
-    }
-    return QString::number(quantity, 'f', 1);
-}
+QString quantityText(double quantity) { return NumberFormatting::toTurkishQuantity(quantity, 1); }
 
 void logCalcFailure(std::exception_ptr failure) {
     try {

@@ -48,9 +48,10 @@ QString filtered(ProductFormField field, const QString& text, bool isWeighed) {
     }
 }
 
-// Stock and critical stock as the field shows them: whole piece counts without decimals.
+// Stock and critical stock as the field shows them: whole piece counts without decimals, a
+// weight with the decimal comma and every digit it has.
 QString productQuantityText(double value, bool isWeighed) {
-    return isWeighed ? plainDecimalText(value) : plainNumberText(value);
+    return (isWeighed ? plainDecimalText(value) : plainNumberText(value)).replace(u'.', u',');
 }
 
 QString writtenName(const Json& element) {

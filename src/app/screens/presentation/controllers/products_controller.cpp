@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "config/number_formatting.h"
 #include "domain/repositories/base_repository.h"
 #include "domain/repositories/i_db_transaction_runner.h"
 #include "domain/repositories/i_product_repository.h"
@@ -39,8 +40,8 @@ void logWarning(const std::exception& error) {
 }
 
 QString auditText(const ProductEntity& product) {
-    return QStringLiteral("Ad: ") + product.name + QStringLiteral(", Fiyat: ₺") + plainDecimalText(product.price) +
-           QStringLiteral(", Miktar: ") + plainNumberText(product.quantity);
+    return QStringLiteral("Ad: ") + product.name + QStringLiteral(", Fiyat: ") + NumberFormatting::toTurkishCurrency(product.price) +
+           QStringLiteral(", Miktar: ") + NumberFormatting::toTurkishQuantity(product.quantity);
 }
 
 ProductListFilter filterOf(const std::optional<QString>& category, const std::optional<QString>& stock,

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include "config/number_formatting.h"
 #include "domain/repositories/i_recovery_repository.h"
 #include "infrastructure/sync_v4/sync_notifier.h"
 #include "platform/state/provider_container.h"
@@ -37,7 +38,7 @@ QString amountOf(const Json& row, const char* key) {
             amount = QString::fromStdString(value.get<std::string>()).toDouble();
         }
     }
-    return QString::number(amount, 'f', 2);
+    return NumberFormatting::toTurkishCurrency(amount);
 }
 
 }  // namespace
@@ -57,16 +58,16 @@ RecoveryRowText recoveryRowText(const QString& kind, const Json& row) {
     if (kind == QLatin1String("product")) {
         const QString name = recoveryTextOf(row, "name");
         text.name = name.isEmpty() ? QStringLiteral("Bilinmeyen Ürün") : name;
-        text.subtitle = QStringLiteral("Kategori: ") + recoveryOrDash(recoveryTextOf(row, "category")) + QStringLiteral(" • Fiyat: ₺") +
+        text.subtitle = QStringLiteral("Kategori: ") + recoveryOrDash(recoveryTextOf(row, "category")) + QStringLiteral(" • Fiyat: ") +
                         amountOf(row, "price");
     } else if (kind == QLatin1String("customer")) {
         const QString name = recoveryTextOf(row, "name");
         text.name = name.isEmpty() ? QStringLiteral("Bilinmeyen Müşteri") : name;
-        text.subtitle = QStringLiteral("Tel: ") + recoveryOrDash(recoveryTextOf(row, "phone")) + QStringLiteral(" • Bakiye: ₺") +
+        text.subtitle = QStringLiteral("Tel: ") + recoveryOrDash(recoveryTextOf(row, "phone")) + QStringLiteral(" • Bakiye: ") +
                         amountOf(row, "balance");
     } else if (kind == QLatin1String("sale")) {
         text.name = QStringLiteral("Satış: ") + recoveryOrDash(recoveryTextOf(row, "id"));
-        text.subtitle = QStringLiteral("Tutar: ₺") + amountOf(row, "total_amount") + QStringLiteral(" • Yöntem: ") +
+        text.subtitle = QStringLiteral("Tutar: ") + amountOf(row, "total_amount") + QStringLiteral(" • Yöntem: ") +
                         recoveryOrDash(recoveryTextOf(row, "payment_method"));
     } else if (kind == QLatin1String("order")) {
         text.name = QStringLiteral("Sipariş: ") + recoveryOrDash(recoveryTextOf(row, "id"));

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "config/number_formatting.h"
 #include "domain/models/auth_user.h"
 #include "domain/repositories/i_customer_repository.h"
 #include "domain/repositories/i_sale_repository.h"
@@ -83,7 +84,7 @@ void SalesController::auditSaleCreated(const RecordedSale& recorded) {
     try {
         AuditEventDetails details;
         details.entityId = recorded.sale.id;
-        details.newValue = QStringLiteral("Miktar: ₺") + QString::number(recorded.total.toLira(), 'f', 2) +
+        details.newValue = QStringLiteral("Miktar: ") + NumberFormatting::kurusToTurkishCurrency(recorded.total.value()) +
                            QStringLiteral(", Yöntem: ") + recorded.sale.paymentMethod;
         services_.audit()->logEvent(QStringLiteral("sale"), QStringLiteral("sale_created"), details);
     } catch (const std::exception& error) {

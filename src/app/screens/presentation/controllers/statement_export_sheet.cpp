@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "config/number_formatting.h"
 #include "domain/services/customer_statement_exporter.h"
 #include "domain/utils/safe_money.h"
 #include "presentation/controllers/controller_errors.h"
@@ -37,8 +38,8 @@ StatementExportSheet::StatementExportSheet(CustomerEntity customer, std::vector<
 
 QString StatementExportSheet::formatBalanceText(double balance, const QString& currency) {
     const Tone tone = toneOf(balance);
-    if (tone == Tone::muted) return QStringLiteral("Bakiye: ") + currency + QStringLiteral("0.00 (Bakiyesiz)");
-    const QString amount = QString::number(SafeMoney::fromCents(SafeMoney::toCents(std::fabs(balance))), 'f', 2);
+    if (tone == Tone::muted) return QStringLiteral("Bakiye: ") + currency + QStringLiteral("0,00 (Bakiyesiz)");
+    const QString amount = NumberFormatting::toTurkishFixed(SafeMoney::fromCents(SafeMoney::toCents(std::fabs(balance))), 2);
     return (tone == Tone::positive ? QStringLiteral("Alacak: ") : QStringLiteral("Borç: ")) + currency + amount;
 }
 

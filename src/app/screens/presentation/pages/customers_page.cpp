@@ -28,6 +28,7 @@
 #include "presentation/controllers/list_controller_support.h"
 #include "presentation/pages/customers_page_model.h"
 #include "presentation/widgets/app_notification_host.h"
+#include "presentation/widgets/drawn_icons.h"
 #include "presentation/widgets/pos_filter_bar.h"
 #include "presentation/widgets/pos_filter_sheet.h"
 #include "presentation/widgets/pos_page_layout.h"
@@ -489,9 +490,11 @@ QWidget* CustomersPage::buildEmptyState() {
     auto* empty = new QWidget;
     auto* column = new QVBoxLayout(empty);
     column->addStretch(1);
-    auto* icon = new QLabel(QStringLiteral("●●"), empty);
+    // Drawn: the text font has no picture of people, and two dots read as a missing sign.
+    auto* icon = new QLabel(empty);
+    icon->setObjectName(QStringLiteral("customersEmptyIcon"));
+    icon->setPixmap(peopleIcon(QColor(0x94, 0xA3, 0xB8), 48));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size: 40px;"));
     column->addWidget(icon);
     auto* text = new QLabel(QStringLiteral("Müşteri bulunamadı."), empty);
     text->setAlignment(Qt::AlignCenter);

@@ -218,7 +218,21 @@ const QPixmap& SalesHistoryRowDelegate::cardBase(HistoryRowStatus status, const 
         painter.drawLine(icon.center() + QPoint(-7, -7), icon.center() + QPoint(7, 7));
         painter.drawLine(icon.center() + QPoint(7, -7), icon.center() + QPoint(-7, 7));
     } else {
-        painter.drawRect(QRect(icon.center() - QPoint(6, 8), QSize(12, 16)));
+        // A receipt: torn foot and printed lines, so it never reads as the box of a missing sign.
+        const QPointF c = QRectF(icon).center();
+        QPainterPath receipt;
+        receipt.moveTo(c + QPointF(-6.5, 8.5));
+        receipt.lineTo(c + QPointF(-6.5, -8.5));
+        receipt.lineTo(c + QPointF(6.5, -8.5));
+        receipt.lineTo(c + QPointF(6.5, 8.5));
+        for (int tooth = 0; tooth < 4; ++tooth) {
+            const double right = 6.5 - tooth * 3.25;
+            receipt.lineTo(c + QPointF(right - 1.625, 6.5));
+            receipt.lineTo(c + QPointF(right - 3.25, 8.5));
+        }
+        painter.setPen(QPen(isCancelled ? kRowRed : kRowGreen, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(receipt);
+        for (const double y : {-4.5, -1.0, 2.5}) painter.drawLine(c + QPointF(-3.5, y), c + QPointF(y > 2 ? 1.0 : 3.5, y));
     }
     painter.end();
     return *pictures_.insert(key, picture);

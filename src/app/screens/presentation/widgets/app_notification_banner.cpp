@@ -1,10 +1,12 @@
 #include "presentation/widgets/app_notification_banner.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 #include "config/theme/pos_color_palette.h"
 #include "presentation/widgets/app_notification_host.h"
@@ -47,6 +49,10 @@ AppNotificationBanner::AppNotificationBanner(QWidget* anchor, AppNotificationHos
     connect(secondAction_, &QPushButton::clicked, this, [this] { host_.pressSecondAction(); });
     connect(close_, &QPushButton::clicked, this, [this] { host_.dismiss(); });
     if (anchor) anchor->window()->installEventFilter(this);
+    // A dialog opening or closing under a shown notice moves it to the window now in front.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (isVisible()) place();
+    });
     hide();
     subscription_ = host_.addListener([this](const AppNotificationState& state) { render(state); }, false);
     host_.mount();
@@ -87,21 +93,39 @@ void AppNotificationBanner::render(const AppNotificationState& state) {
     update();
 }
 
-void AppNotificationBanner::place() {
+QWidget* AppNotificationBanner::hostWindow() const {
     QWidget* window = anchor_ ? anchor_->window() : nullptr;
+    // Over an open dialog the notice sits in the dialog's own content: at the main window's top it
+    // would cover the dialog's title bar whenever the dialog reaches that high.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this && modal->isVisible() && (!window || modal->window() != window)) return modal->window();
+    return window;
+}
+
+void AppNotificationBanner::place() {
+    QWidget* window = hostWindow();
+    if (window != watched_) {
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = window;
+        if (window && (!anchor_ || window != anchor_->window())) window->installEventFilter(this);
+    }
     const QRect area = window ? window->geometry() : QRect(0, 0, 1280, 720);
     const int width = isFloating_ ? std::min(floatingMaxWidth, area.width() - 2 * margin) : area.width();
     setFixedWidth(std::max(width, 200));
     adjustSize();
     const int x = area.x() + (area.width() - this->width()) / 2;
-    // At the top, over the title bar: at the foot it would cover the counter's pay buttons
-    // (and a form's save button) for as long as it shows.
+    // At the top of the content, never over a title bar: at the foot it would cover the counter's
+    // pay buttons (and a form's save button) for as long as it shows.
     const int y = area.y() + (isFloating_ ? margin / 3 : 0);
     move(x, y);
 }
 
 bool AppNotificationBanner::eventFilter(QObject* watched, QEvent* event) {
     if (isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) place();
+    // A dialog that closes is still the modal one while its hide runs.
+    if (isVisible() && event->type() == QEvent::Hide) {
+        QMetaObject::invokeMethod(this, [this] { if (isVisible()) place(); }, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

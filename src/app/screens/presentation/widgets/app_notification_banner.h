@@ -15,7 +15,8 @@ class AppNotificationHost;
 struct AppNotificationState;
 
 // The banner of the notice queue: a window of its own kept above the anchor's window and its
-// dialogs, at the top (inset when floating, full width when fixed). It never takes the
+// dialogs, at the top of the window in front, inside its content (inset when floating, full
+// width when fixed). It never takes the
 // keyboard from the screen below. Mounts the host while it lives.
 class AppNotificationBanner final : public QWidget {
     Q_OBJECT
@@ -39,8 +40,11 @@ protected:
 private:
     void render(const AppNotificationState& state);
     void place();
+    // The main window, or the dialog open in front of it.
+    QWidget* hostWindow() const;
 
     QPointer<QWidget> anchor_;
+    QPointer<QWidget> watched_;
     AppNotificationHost& host_;
     QLabel* text_;
     QPushButton* action_;

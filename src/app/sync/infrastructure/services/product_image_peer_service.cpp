@@ -619,7 +619,29 @@ void ProductImagePeerService::startUpload(const QString& id) {
 }
 
 QCoro::Task<> ProductImagePeerService::prepareLocalImages(SqliteConnection& database) {
-    if (!folder_) co_return;
+    shareLocalImages(database, [&database](const std::vector<SharedConversion>& converted) {
+        inTransaction(database, [&](DbExecutor& executor) {
+            for (const SharedConversion& item : converted) {
+                executor.rawUpdate(QStringLiteral("UPDATE products SET image_url = ? WHERE id = ?"),
+                                   {kDevicePrefix + item.id, item.productId});
+                SyncOutboxV4::enqueue(executor, item.entityId, QStringLiteral("product"), QStringLiteral("UPSERT"),
+                                      item.payload);
+            }
+        });
+    });
+    co_return;
+}
+
+QCoro::Task<> ProductImagePeerService::prepareCoreImages(SqliteConnection& database, CoreImageStore store) {
+    shareLocalImages(database, [&store](const std::vector<SharedConversion>& converted) {
+        for (const SharedConversion& item : converted) store(item.entityId, kDevicePrefix + item.id);
+    });
+    co_return;
+}
+
+void ProductImagePeerService::shareLocalImages(SqliteConnection& database,
+                                               const std::function<void(const std::vector<SharedConversion>&)>& store) {
+    if (!folder_) return;
     const QString folder = *folder_;
     PrivateFiles::makeOwnFolder(folder);
     const QString inside = QFileInfo(folder).canonicalFilePath() + u'/';
@@ -642,27 +664,14 @@ QCoro::Task<> ProductImagePeerService::prepareLocalImages(SqliteConnection& data
         rows = executor.rawQuery(
             QStringLiteral("SELECT * FROM products WHERE image_url IS NOT NULL AND TRIM(image_url) <> ''"));
     }
-    struct Conversion {
-        SqliteValue productId;
-        QString entityId;
-        QString id;
-        Json payload;
-    };
-    std::vector<Conversion> converted;
-    // The rows converted before a failure keep their URI and mutation: one transaction for all
-    // of them, written on the way out either way.
+    std::vector<SharedConversion> converted;
+    // The rows converted before a failure keep their URI and mutation, written on the way out
+    // either way.
     const auto record = [&] {
         if (converted.empty()) return;
-        inTransaction(database, [&](DbExecutor& executor) {
-            for (const Conversion& item : converted) {
-                executor.rawUpdate(QStringLiteral("UPDATE products SET image_url = ? WHERE id = ?"),
-                                   {kDevicePrefix + item.id, item.productId});
-                SyncOutboxV4::enqueue(executor, item.entityId, QStringLiteral("product"), QStringLiteral("UPSERT"),
-                                      item.payload);
-            }
-        });
+        store(converted);
         QStringList ids;
-        for (const Conversion& item : converted) ids.append(item.id);
+        for (const SharedConversion& item : converted) ids.append(item.id);
         setPending(ids, {});
         for (const QString& id : ids) startUpload(id);
     };

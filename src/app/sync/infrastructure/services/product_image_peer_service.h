@@ -15,6 +15,8 @@
 
 #include "infrastructure/services/picture_request_front.h"
 #include "infrastructure/sync_v4/product_image_sync.h"
+#include "platform/json.h"
+#include "platform/sqlite.h"
 #include "platform/timestamp.h"
 
 class QNetworkAccessManager;
@@ -165,6 +167,10 @@ public:
     QCoro::Task<int> fetchMissingPictures(SqliteConnection& database) override { return syncMissingImages(database); }
 
     QCoro::Task<> prepareLocalImages(SqliteConnection& database);
+    // Writes one product's shared picture URI and queues its change, in the caller's own way.
+    using CoreImageStore = std::function<void(const QString& productId, const QString& deviceUri)>;
+    // The same conversion on the core file, whose products and outbox only its repository writes.
+    QCoro::Task<> prepareCoreImages(SqliteConnection& database, CoreImageStore store);
     QCoro::Task<int> syncMissingImages(SqliteConnection& database);
     QCoro::Task<bool> uploadToCloudOrigin(QString file, QString id);
     QCoro::Task<bool> downloadFromCloudOrigin(QString id, QString folder);
@@ -190,6 +196,14 @@ public:
 
 private:
     struct Exchange;
+    struct SharedConversion {
+        SqliteValue productId;
+        QString entityId;
+        QString id;
+        // The legacy row as read, with its new URI.
+        Json payload;
+    };
+    void shareLocalImages(SqliteConnection& database, const std::function<void(const std::vector<SharedConversion>&)>& store);
     peer_http::Answer serve(const peer_http::RequestHead& head);
     void readDatagrams();
     QCoro::Task<std::optional<QString>> lanSecret(QString company);

@@ -232,8 +232,26 @@ QCoro::Task<> SyncNotifier::runLegacyPass(std::shared_ptr<SyncV4Service> legacy)
 QCoro::Task<> SyncNotifier::runCorePass(std::shared_ptr<CoreNextSyncExecutor> core, bool isInline) {
     if (isInline) update({.status = SyncStatus::syncing});
     try {
-        const core_next::PullWorkerResult result = co_await core->run();
+        // Pictures never fail a pass: the next one tries again.
+        if (collaborators_.prepareCorePictures) {
+            try {
+                co_await collaborators_.prepareCorePictures();
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "[SyncNotifier] Picture preparation skipped:" << error.what();
+            }
+            if (isDisposed()) co_return;
+        }
+        core_next::PullWorkerResult result = co_await core->run();
         if (isDisposed()) co_return;
+        if (collaborators_.fetchCorePictures) {
+            try {
+                // A picture that arrives shows only once the catalogue's screens draw again.
+                if (co_await collaborators_.fetchCorePictures() > 0) result.changedDomains.insert(QStringLiteral("product"));
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "[SyncNotifier] Picture fetch skipped:" << error.what();
+            }
+            if (isDisposed()) co_return;
+        }
         if (result.needsFollowUpPush) isFollowUpRequested_ = true;
         if (!result.changedDomains.isEmpty()) invalidateSyncProviders(result.changedDomains);
         if (!isInline) {

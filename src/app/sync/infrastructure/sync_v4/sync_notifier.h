@@ -81,6 +81,11 @@ public:
         ScreenRefresh refreshSyncedScreens;
         // Rebuilds the catalogue's screens after the catalogue was cleared.
         std::function<void()> refreshProductScreens;
+        // The product pictures' side of a core pass, each unset for none: before it, this
+        // computer's local pictures become shared ones; after it, the pictures products name
+        // but this computer lacks are fetched (how many came).
+        std::function<QCoro::Task<>()> prepareCorePictures;
+        std::function<QCoro::Task<int>()> fetchCorePictures;
     };
 
     struct Options {

@@ -604,7 +604,10 @@ QCoro::Task<SyncV4Result> SyncV4Service::sync() {
         step(QStringLiteral("catalogue source reset"));
     }
     try {
-        result.pulled += co_await options_.images->fetchMissingPictures(manager.getDatabase());
+        const int fetched = co_await options_.images->fetchMissingPictures(manager.getDatabase());
+        result.pulled += fetched;
+        // A picture that arrives shows only once the catalogue's screens draw again (none named: all do).
+        if (fetched > 0 && !result.touchedEntityTypes.isEmpty()) result.touchedEntityTypes.insert(QStringLiteral("product"));
     } catch (const std::exception& error) {
         qDebug().noquote() << "[SyncV4] Picture fetch skipped:" << error.what();
     }

@@ -1,6 +1,8 @@
 #include "infrastructure/sync_v4/sync_notifier_wiring.h"
 
 #include "core_next/infrastructure/database/core_app_database.h"
+#include "core_next/infrastructure/repositories/core_next_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "core_next/infrastructure/sync/core_next_sync_executor.h"
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/network/api_client.h"
@@ -65,6 +67,51 @@ void invalidateProductProjections(ProviderContainer& container) {
     }
 }
 
+std::shared_ptr<CoreAppDatabase> routedCoreDatabase(ProviderContainer& container) {
+    const auto active = container.read(coreNextActiveDatabaseProvider.state);
+    return active && *active && (*active)->isOpen() ? *active : nullptr;
+}
+
+// The picture service of the shop's computers, ready for this pass; none without a core file.
+QCoro::Task<std::shared_ptr<ProductImagePeerService>> corePictureServiceOf(ProviderContainer* container) {
+    const std::shared_ptr<ProductImagePeerService> images = container->read(productImagePeerServiceProvider);
+    if (!images || !routedCoreDatabase(*container)) co_return std::shared_ptr<ProductImagePeerService>();
+    std::weak_ptr<ApiClient> client = container->read(apiClientProvider);
+    images->setAccessTokenSource([client]() -> std::optional<QString> {
+        const auto held = client.lock();
+        return held ? held->jwtToken() : std::nullopt;
+    });
+    co_await images->start(container->read(legacySyncCompanyProvider)->current());
+    co_return images;
+}
+
+QCoro::Task<> prepareCorePicturesOf(ProviderContainer* container) {
+    const std::shared_ptr<ProductImagePeerService> images = co_await corePictureServiceOf(container);
+    const std::shared_ptr<CoreAppDatabase> database = routedCoreDatabase(*container);
+    if (!images || !database) co_return;
+    // Through the repository: the product's change reaches the core outbox like any edit.
+    const std::shared_ptr<CoreNextProductRepository> products = CoreNextProductRepository::fromCoreAppDatabase(*database);
+    ProductImagePeerService::CoreImageStore store = [products, database](const QString& id, const QString& uri) {
+        // The repository's save makes a product live: one put aside keeps its picture as it is.
+        if (!database->targetDb()->queryOne(
+                QStringLiteral("SELECT 1 FROM products WHERE id = ? AND is_active = 1 AND is_deleted = 0"), {id})) {
+            return;
+        }
+        std::optional<ProductEntity> product = products->findById(id);
+        if (!product) return;
+        product->imageUrl = uri;
+        products->update(*product);
+    };
+    co_await images->prepareCoreImages(*database->targetDb(), std::move(store));
+}
+
+QCoro::Task<int> fetchCorePicturesOf(ProviderContainer* container) {
+    const std::shared_ptr<ProductImagePeerService> images = container->read(productImagePeerServiceProvider);
+    const std::shared_ptr<CoreAppDatabase> database = routedCoreDatabase(*container);
+    if (!images || !database) co_return 0;
+    co_return co_await images->fetchMissingPictures(*database->targetDb());
+}
+
 }  // namespace
 
 SyncNotifier::Collaborators syncNotifierCollaborators(ProviderContainer& container) {
@@ -86,6 +133,8 @@ SyncNotifier::Collaborators syncNotifierCollaborators(ProviderContainer& contain
         invalidateSyncedProviders(container, std::move(isAlive), kinds);
     };
     collaborators.refreshProductScreens = [&container] { invalidateProductProjections(container); };
+    collaborators.prepareCorePictures = [&container] { return prepareCorePicturesOf(&container); };
+    collaborators.fetchCorePictures = [&container] { return fetchCorePicturesOf(&container); };
     return collaborators;
 }
 

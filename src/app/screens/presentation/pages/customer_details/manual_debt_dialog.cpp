@@ -303,12 +303,21 @@ void ManualDebtDialog::showEvent(QShowEvent* event) {
 void ManualDebtDialog::fitWindow() {
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     if (!window) return;
-    setMaximumHeight(window->height() - 24);
+    // The desktop's title bar comes on top of the dialog's own height; before it is known, a usual one.
+    const int titleBar = std::max(frameGeometry().height() - geometry().height(), kTitleBarAllowance);
+    const int tallest = std::max(window->height() - 24 - titleBar, 200);
+    setMaximumHeight(tallest);
     // As tall as the fields need, when the window has room.
     const QWidget* body = findChild<QWidget*>(QStringLiteral("manualDebtBody"));
     const int wanted = layout()->sizeHint().height() - findChild<QScrollArea*>()->sizeHint().height() +
                        (body ? body->sizeHint().height() : 0);
-    resize(width(), std::min(wanted, window->height() - 24));
+    resize(width(), std::min(wanted, tallest));
+    if (!isVisible()) return;
+    // Grown for a plan, it is centred again: growing from where the one-off form sat ran past the window.
+    const QRect area = window->geometry();
+    const QPoint corner(area.left() + std::max(0, (area.width() - frameGeometry().width()) / 2),
+                        area.top() + std::max(0, (area.height() - frameGeometry().height()) / 2));
+    if (pos() != corner) move(corner);
 }
 
 void ManualDebtDialog::setMode(ManualDebtForm::Mode mode) {

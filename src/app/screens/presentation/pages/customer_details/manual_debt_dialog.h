@@ -28,6 +28,8 @@ class ProviderContainer;
 class ManualDebtDialog final : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kTitleBarAllowance = 32;
+
     ManualDebtDialog(QWidget* page, ProviderContainer& container, CustomerEntity customer, ManualDebtServices services);
 
     // Opens it with open() and returns at once; it deletes itself when closed.

@@ -50,7 +50,7 @@ bool printsByDefault(ProviderContainer& container) {
 QLineEdit* amountEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setPlaceholderText(QStringLiteral("0.00"));
+    edit->setPlaceholderText(NumberFormatting::kurusToEditable(0));
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit->setMinimumHeight(40);
     edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(156, 163, 175, 0.7); border-radius: 8px; padding: 4px 10px; "

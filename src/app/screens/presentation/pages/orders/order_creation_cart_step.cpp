@@ -407,8 +407,8 @@ void OrderCreationCartStep::arrange(bool isSideBySide) {
 }
 
 QString OrderCreationCartStep::totalQuantityText(double quantity) {
-    if (std::isfinite(quantity) && quantity == std::floor(quantity)) return QString::number(quantity, 'f', 0);
-    return QString::number(quantity, 'f', 2);
+    if (std::isfinite(quantity) && quantity == std::floor(quantity)) return NumberFormatting::toTurkishQuantity(quantity);
+    return NumberFormatting::toTurkishFixed(quantity, 2);
 }
 
 OrderCartLineCard* OrderCreationCartStep::cardOf(const QString& productId) const {

@@ -32,9 +32,12 @@ CashPaymentDialog::CashPaymentDialog(MoneyCents amountDue, std::function<void(Mo
     setWindowTitle(QStringLiteral("Nakit Ödeme"));
     const PosColorPalette& colors = posColors(this);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available = screen ? screen->availableSize() : QSize(1280, 800);
+    QSize available = screen ? screen->availableSize() : QSize(1280, 800);
+    // Over the till's window the dialog fits that window, which is itself fitted to the screen.
+    if (parent && parent->window()->isVisible()) available = available.boundedTo(parent->window()->size());
     setFixedWidth(available.width() >= 600 ? 380 : int(available.width() * 0.92));
-    setMaximumHeight(int(available.height() * 0.9));
+    const int room = int(available.height() * 0.9);
+    setMaximumHeight(room);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +90,11 @@ CashPaymentDialog::CashPaymentDialog(MoneyCents amountDue, std::function<void(Mo
     column->addWidget(amountBox_);
     statusLabel_ = new QLabel(content);
     statusLabel_->setObjectName(QStringLiteral("cashStatusText"));
+    // Its line is kept while hidden: the first key typed must not make the content outgrow the frame.
+    QSizePolicy keptLine = statusLabel_->sizePolicy();
+    keptLine.setRetainSizeWhenHidden(true);
+    statusLabel_->setSizePolicy(keptLine);
+    statusLabel_->setMinimumHeight(statusLabel_->fontMetrics().height());
     column->addWidget(statusLabel_);
 
     const std::vector<MoneyCents> options = CashPaymentModel::quickCashOptions(amountDue);
@@ -123,7 +131,7 @@ CashPaymentDialog::CashPaymentDialog(MoneyCents amountDue, std::function<void(Mo
     pad->setSpacing(8);
     const QStringList labels{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("4"),
                              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("2"),
-                             QStringLiteral("3"), QStringLiteral("."), QStringLiteral("0"), QStringLiteral("⌫")};
+                             QStringLiteral("3"), QStringLiteral(","), QStringLiteral("0"), QStringLiteral("⌫")};
     for (int index = 0; index < labels.size(); ++index) {
         QPushButton* key = numpadKey(labels[index]);
         pad->addWidget(key, index / 3, index % 3);
@@ -148,17 +156,24 @@ CashPaymentDialog::CashPaymentDialog(MoneyCents amountDue, std::function<void(Mo
     column->addLayout(buttons);
 
     Q_UNUSED(colors);
-    // As tall as the content, scrolling only past 90 % of the screen.
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), int(available.height() * 0.9)));
     setFocusPolicy(Qt::StrongFocus);
     refresh();
+    // On a short screen the keys give up height before anything scrolls.
+    int needed = content->sizeHint().height();
+    if (needed > room) {
+        const int shorter = std::max(kShortestKey, kKeyHeight - (needed - room + 3) / 4);
+        for (QPushButton* key : keys_) key->setMinimumHeight(shorter);
+        needed = content->sizeHint().height();
+    }
+    // As tall as the content, scrolling only past 90 % of the room.
+    scroll->setMinimumHeight(std::min(needed, room));
 }
 
 CashPaymentDialog::~CashPaymentDialog() = default;
 
 QPushButton* CashPaymentDialog::numpadKey(const QString& label) {
     auto* key = new QPushButton(label, this);
-    key->setMinimumHeight(48);
+    key->setMinimumHeight(kKeyHeight);
     key->setFocusPolicy(Qt::NoFocus);
     QFont font = key->font();
     font.setPointSizeF(font.pointSizeF() * 1.4);

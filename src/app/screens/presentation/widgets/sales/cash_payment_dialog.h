@@ -18,6 +18,8 @@ namespace korvala {
 class CashPaymentDialog final : public QDialog {
 public:
     static constexpr int kLongPressMs = 500;
+    static constexpr int kKeyHeight = 48;
+    static constexpr int kShortestKey = 36;
 
     CashPaymentDialog(MoneyCents amountDue, std::function<void(MoneyCents received)> onConfirm, QWidget* parent = nullptr);
     ~CashPaymentDialog() override;
@@ -25,6 +27,7 @@ public:
     const CashPaymentModel& model() const { return model_; }
     QPushButton* mainButton() const { return mainButton_; }
     const std::vector<QPushButton*>& quickButtons() const { return quickButtons_; }
+    const std::vector<QPushButton*>& keys() const { return keys_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

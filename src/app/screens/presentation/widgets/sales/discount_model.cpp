@@ -44,7 +44,7 @@ QString DiscountModel::amountText(MoneyCents amount) {
     if (amount <= MoneyCents::zero) return {};
     const std::int64_t kurus = amount.value() % 100;
     QString text = QString::number(amount.value() / 100);
-    if (kurus != 0) text += QLatin1Char('.') + QStringLiteral("%1").arg(kurus, 2, 10, QLatin1Char('0'));
+    if (kurus != 0) text += QLatin1Char(',') + QStringLiteral("%1").arg(kurus, 2, 10, QLatin1Char('0'));
     return text;
 }
 

@@ -41,8 +41,7 @@ std::optional<QString> MixedPaymentSplit::quickFillText(Field field) const {
     // A one-kuruş rest is no chip: it fills nothing a cashier would type.
     const MoneyCents remainder = remainderFor(field);
     if (remainder.value() <= 1) return std::nullopt;
-    return QString::number(remainder.value() / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(remainder.value() % 100, 2, 10, QLatin1Char('0'));
+    return NumberFormatting::kurusToEditable(remainder.value());
 }
 
 QString MixedPaymentSplit::confirmLine() const {

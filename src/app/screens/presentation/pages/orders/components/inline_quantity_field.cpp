@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "config/number_formatting.h"
+
 namespace korvala {
 
 InlineQuantityField::InlineQuantityField(double quantity, QWidget* parent) : QLineEdit(parent), quantity_(quantity) {
@@ -33,13 +35,7 @@ QString InlineQuantityField::acceptedPrefix(const QString& text) {
 }
 
 QString InlineQuantityField::formatQuantity(double quantity) {
-    if (std::isfinite(quantity) && quantity == std::floor(quantity) && std::abs(quantity) < 1e15) {
-        return QString::number(static_cast<long long>(quantity));
-    }
-    QString text = QString::number(quantity, 'f', 3);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
+    return NumberFormatting::quantityToEditable(quantity, 3);
 }
 
 void InlineQuantityField::setQuantity(double quantity) {
