@@ -33,12 +33,14 @@ TEST_P(HomeCardsTest, TheCardsShowTheRightDay) {
     addSale(sale(QStringLiteral("tomorrow"), 90000, 90000).at(at(local(11, 0, 30), Form::millis)));
     addOrder(QStringLiteral("ord-today"), "preparing", 25050, local(10, 0, 30));
     addOrder(QStringLiteral("ord-yesterday"), "created", 99900, local(9, 23, 30));
+    addOrder(QStringLiteral("ord-taken-yesterday"), "delivered", 40000, local(9, 18), local(10, 11));
+    addOrder(QStringLiteral("ord-delivered-yesterday"), "delivered", 80000, local(9, 9), local(9, 23, 30));
     addProduct(QStringLiteral("at-threshold"), 5);
     addProduct(QStringLiteral("above"), 6);
     addProduct(QStringLiteral("switched-off"), 0, false);
     open();
 
-    EXPECT_EQ(card(0, true), QStringLiteral("₺550,50")) << "100 + 200 of sales, 250,50 of orders";
+    EXPECT_EQ(card(0, true), QStringLiteral("₺700,00")) << "100 + 200 of sales, 400 of the order delivered today";
     EXPECT_EQ(card(0, false), QStringLiteral("3 İşlem (Kasa + Sipariş)"));
     EXPECT_EQ(card(1, false), QStringLiteral("2 Fiş Satışı + Cari Tahsilat"));
     EXPECT_EQ(card(2, true), QStringLiteral("₺250,50"));

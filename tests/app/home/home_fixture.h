@@ -8,6 +8,7 @@
 
 #include "app/end_of_day/end_of_day_fixture.h"
 #include "app/frame/frame_fixture.h"
+#include "infrastructure/repositories/end_of_day_repository.h"
 #include "infrastructure/repositories/sqlite_dashboard_repository.h"
 #include "core_next/infrastructure/repositories/core_next_dashboard_repository.h"
 #include "core_next/infrastructure/repositories/core_next_repository_support.h"
@@ -26,7 +27,8 @@ public:
         if (core()) {
             CoreNextRepositoryContext context = CoreNextRepositoryContext::fromCoreAppDatabase(*coreDb_);
             context.clock = &clock_;
-            dashboard_ = std::make_shared<CoreNextDashboardRepository>(std::move(context));
+            dashboard_ = std::make_shared<CoreNextDashboardRepository>(
+                std::move(context), [this](const DayBounds& day) { return EndOfDayRepository(*gateway_).fetchOrderBreakdown(day); });
         } else {
             dashboard_ = std::make_shared<SqliteDashboardRepository>(*gateway_, clock_);
         }
@@ -85,16 +87,19 @@ public:
                            {id, id, stock, isActive ? 1 : 0});
         }
     }
-    void addOrder(const QString& id, const char* status, std::int64_t totalCents, Timestamp at) {
+    void addOrder(const QString& id, const char* status, std::int64_t totalCents, Timestamp at,
+                  std::optional<Timestamp> deliveredAt = std::nullopt) {
         if (core()) {
             shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount_cents, order_date, "
-                                          "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                          "created_at, updated_at, actual_delivery_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                            {id, id, QString::fromUtf8(status), totalCents, at.epochMilliseconds(), at.epochMilliseconds(),
-                            at.epochMilliseconds()});
+                            at.epochMilliseconds(),
+                            deliveredAt ? SqliteValue(deliveredAt->epochMilliseconds()) : SqliteValue{}});
         } else {
-            shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount, created_at, updated_at) "
-                                          "VALUES (?, ?, ?, ?, ?, ?)"),
-                           {id, id, QString::fromUtf8(status), totalCents / 100.0, at.toLocalIso(), at.toLocalIso()});
+            shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount, created_at, updated_at, "
+                                          "actual_delivery_date) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {id, id, QString::fromUtf8(status), totalCents / 100.0, at.toLocalIso(), at.toLocalIso(),
+                            deliveredAt ? SqliteValue(deliveredAt->toLocalIso()) : SqliteValue{}});
         }
     }
     // The open "Yetki Hatası" dialog's text, or empty.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "presentation/controllers/home_view_model.h"
 
@@ -14,10 +15,14 @@ DashboardSummary summaryOf(std::int64_t sales, std::int64_t revenue, std::int64_
     return {sales, MoneyCents(revenue), MoneyCents(collected), MoneyCents(receivables)};
 }
 
-DashboardOrderSummary ordersOf(std::int64_t count, std::int64_t revenue) {
+// Taken today and, unless told apart, delivered today too.
+DashboardOrderSummary ordersOf(std::int64_t count, std::int64_t revenue, std::optional<std::int64_t> deliveredCount = std::nullopt,
+                               std::optional<std::int64_t> deliveredRevenue = std::nullopt) {
     DashboardOrderSummary orders;
     orders.todayOrderCount = count;
     orders.todayOrderRevenue = MoneyCents(revenue);
+    orders.deliveredTodayCount = deliveredCount.value_or(count);
+    orders.deliveredTodayRevenue = MoneyCents(deliveredRevenue.value_or(revenue));
     return orders;
 }
 
@@ -34,6 +39,12 @@ TEST(HomeMetrics, EachCardsValueAndSubLine) {
            {"KASA GİRİŞİ / TAHSİLAT", "₺5.000,00", "3 Fiş Satışı + Cari Tahsilat"},
            {"SİPARİŞLER", "₺250,50", "2 Kargo & Paket"},
            {"TOPLAM PİYASA ALACAĞI", "₺123,45", "Aktif Vadeli Alacak"}}}},
+        {"the turnover counts the orders delivered today; the orders card those taken today",
+         summaryOf(3, 100000, 500000, 0), ordersOf(2, 25050, 1, 40000),
+         {{{"BUGÜNKÜ CİRO", "₺1.400,00", "4 İşlem (Kasa + Sipariş)"},
+           {"KASA GİRİŞİ / TAHSİLAT", "₺5.000,00", "3 Fiş Satışı + Cari Tahsilat"},
+           {"SİPARİŞLER", "₺250,50", "2 Kargo & Paket"},
+           {"TOPLAM PİYASA ALACAĞI", "₺0,00", "Aktif Vadeli Alacak"}}}},
         {"a day without business still shows what customers owe", summaryOf(0, 0, 0, 987654321), ordersOf(0, 0),
          {{{"BUGÜNKÜ CİRO", "₺0,00", "0 İşlem (Kasa + Sipariş)"},
            {"KASA GİRİŞİ / TAHSİLAT", "₺0,00", "0 Fiş Satışı + Cari Tahsilat"},

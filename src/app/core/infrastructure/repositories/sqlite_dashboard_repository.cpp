@@ -289,6 +289,14 @@ DashboardOrderSummary SqliteDashboardRepository::getOrderSummary() {
         qDebug().noquote() << "[SqliteDashboardRepository] order summary: " << error.what();
         return {};
     }
+    try {
+        const OrderBreakdown delivered =
+            EndOfDayRepository(gateway_, nullptr, clock_).fetchOrderBreakdown(DayBounds::of(dayOfTime(clock_.now())));
+        summary.deliveredTodayCount = delivered.deliveredCount;
+        summary.deliveredTodayRevenue = delivered.deliveredTotal;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[SqliteDashboardRepository] delivered orders: " << error.what();
+    }
     return summary;
 }
 

@@ -31,10 +31,11 @@ MoneyCents saturatingSum(MoneyCents a, MoneyCents b) {
 
 std::array<MetricCardText, 4> metricCards(const DashboardSummary& summary, const DashboardOrderSummary& orders,
                                           bool showsMoney) {
-    const std::int64_t operations = summary.saleCount + orders.todayOrderCount;
+    // The day's turnover counts an order on the day it is delivered, as the end of day does.
+    const std::int64_t operations = summary.saleCount + orders.deliveredTodayCount;
     const auto amount = [showsMoney](MoneyCents value) { return showsMoney ? moneyText(value) : hiddenAmountText; };
     return {{
-        {QStringLiteral("BUGÜNKÜ CİRO"), amount(saturatingSum(summary.revenue, orders.todayOrderRevenue)),
+        {QStringLiteral("BUGÜNKÜ CİRO"), amount(saturatingSum(summary.revenue, orders.deliveredTodayRevenue)),
          QString::number(operations) + QStringLiteral(" İşlem (Kasa + Sipariş)")},
         {QStringLiteral("KASA GİRİŞİ / TAHSİLAT"), amount(summary.collected),
          QString::number(summary.saleCount) + QStringLiteral(" Fiş Satışı + Cari Tahsilat")},

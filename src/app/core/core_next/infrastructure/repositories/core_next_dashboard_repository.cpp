@@ -37,8 +37,9 @@ QString localIsoWithoutMicros(Timestamp time) { return time.toLocalIso().left(23
 
 }  // namespace
 
-std::shared_ptr<CoreNextDashboardRepository> CoreNextDashboardRepository::fromCoreAppDatabase(const CoreAppDatabase& database) {
-    return std::make_shared<CoreNextDashboardRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database));
+std::shared_ptr<CoreNextDashboardRepository> CoreNextDashboardRepository::fromCoreAppDatabase(const CoreAppDatabase& database,
+                                                                                               DeliveredOrdersReader deliveries) {
+    return std::make_shared<CoreNextDashboardRepository>(CoreNextRepositoryContext::fromCoreAppDatabase(database), std::move(deliveries));
 }
 
 std::pair<QString, std::vector<SqliteValue>> CoreNextDashboardRepository::buildDateRangeFilter(const QString& column,
@@ -318,6 +319,11 @@ DashboardOrderSummary CoreNextDashboardRepository::getOrderSummary() {
             else if (QStringList{"preparing", "hazirlaniyor"}.contains(status)) summary.preparingCount += n;
             else if (QStringList{"ready", "hazir", "shipped", "yolda", "kargoda"}.contains(status)) summary.readyCount += n;
             else if (QStringList{"delivered", "completed", "teslim"}.contains(status)) summary.deliveredCount += n;
+        }
+        if (deliveries_) {
+            const OrderBreakdown delivered = deliveries_(DayBounds::of(localDate(context_.now())));
+            summary.deliveredTodayCount = delivered.deliveredCount;
+            summary.deliveredTodayRevenue = delivered.deliveredTotal;
         }
         return summary;
     } catch (const std::exception&) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include "core_next/infrastructure/repositories/core_next_repository_support.h"
 #include "core_next/infrastructure/repositories/i_dashboard_repository.h"
+#include "infrastructure/repositories/end_of_day_repository.h"
 
 namespace korvala {
 
@@ -9,8 +12,14 @@ namespace korvala {
 // empty or zero answer (logged where the figure is a sum), so the dashboard always opens.
 class CoreNextDashboardRepository final : public IDashboardRepository {
 public:
-    explicit CoreNextDashboardRepository(CoreNextRepositoryContext context) : context_(std::move(context)) {}
-    static std::shared_ptr<CoreNextDashboardRepository> fromCoreAppDatabase(const CoreAppDatabase& database);
+    // The end of day's reading of a day's delivered orders; the day's turnover counts an order by it.
+    using DeliveredOrdersReader = std::function<OrderBreakdown(const DayBounds&)>;
+
+    // Without `deliveries` no delivered order counts in the day.
+    explicit CoreNextDashboardRepository(CoreNextRepositoryContext context, DeliveredOrdersReader deliveries = {})
+        : context_(std::move(context)), deliveries_(std::move(deliveries)) {}
+    static std::shared_ptr<CoreNextDashboardRepository> fromCoreAppDatabase(const CoreAppDatabase& database,
+                                                                            DeliveredOrdersReader deliveries = {});
 
     DashboardSummary getTodaySummary() override;
     std::vector<SalesTrendPoint> getWeeklyTrend() override;
@@ -35,6 +44,7 @@ private:
     Range daysBack(int days) const;
 
     const CoreNextRepositoryContext context_;
+    const DeliveredOrdersReader deliveries_;
 };
 
 }  // namespace korvala

@@ -46,6 +46,9 @@ struct DashboardCategoryShare {
 struct DashboardOrderSummary {
     std::int64_t todayOrderCount = 0;
     MoneyCents todayOrderRevenue;
+    // The orders delivered today, as the end of day counts them in the day's turnover.
+    std::int64_t deliveredTodayCount = 0;
+    MoneyCents deliveredTodayRevenue;
     std::int64_t waitingCount = 0;
     std::int64_t preparingCount = 0;
     std::int64_t readyCount = 0;

@@ -219,10 +219,15 @@ std::vector<ProviderOverride> DualDatabaseRoutingCoordinator::createRepositoryOv
                                            [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) {
                                                return onCoreGateway<SqliteReportRepository, SqliteReportRepository>(db, events);
                                            }));
-    overrides.push_back(onActive(coreNextDashboardRepositoryProvider, database,
-                                 [](const DatabasePtr& db) -> std::shared_ptr<IDashboardRepository> {
-                                     return CoreNextDashboardRepository::fromCoreAppDatabase(*db);
-                                 }));
+    overrides.push_back(onActiveWithEvents(
+        coreNextDashboardRepositoryProvider, database,
+        [](const DatabasePtr& db, const std::shared_ptr<EventPublisher>& events) -> std::shared_ptr<IDashboardRepository> {
+            // A gateway of its own per read: the end-of-day page's repository may be busy on another thread.
+            return CoreNextDashboardRepository::fromCoreAppDatabase(*db, [db, events](const DayBounds& day) {
+                DbGatewayImpl gateway(*db->targetDb(), *events);
+                return EndOfDayRepository(gateway).fetchOrderBreakdown(day);
+            });
+        }));
     overrides.push_back(onActive(coreNextUserRepositoryProvider, database, [](const DatabasePtr& db) -> std::shared_ptr<IUserRepository> {
         return CoreNextUserRepository::fromCoreAppDatabase(*db);
     }));
