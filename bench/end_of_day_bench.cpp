@@ -130,7 +130,9 @@ struct EndOfDayBenchShop {
         fetchRecorder = std::make_unique<StatementRecorder>(*gateway);
         recordedFetches = std::make_unique<EndOfDayRepository>(*fetchRecorder);
         if (coreFile) {
-            dashboard = std::make_unique<DashboardService>(CoreNextDashboardRepository::fromCoreAppDatabase(*core));
+            DbGatewayImpl* days = gateway.get();
+            dashboard = std::make_unique<DashboardService>(CoreNextDashboardRepository::fromCoreAppDatabase(
+                *core, [days](const DayBounds& day) { return EndOfDayRepository(*days).fetchOrderBreakdown(day); }));
         } else {
             dashboard = std::make_unique<DashboardService>(std::make_shared<SqliteDashboardRepository>(*gateway));
             recordedDashboard = std::make_unique<DashboardService>(std::make_shared<SqliteDashboardRepository>(*dashboardRecorder));

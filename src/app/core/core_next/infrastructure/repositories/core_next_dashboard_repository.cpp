@@ -321,9 +321,13 @@ DashboardOrderSummary CoreNextDashboardRepository::getOrderSummary() {
             else if (QStringList{"delivered", "completed", "teslim"}.contains(status)) summary.deliveredCount += n;
         }
         if (deliveries_) {
-            const OrderBreakdown delivered = deliveries_(DayBounds::of(localDate(context_.now())));
-            summary.deliveredTodayCount = delivered.deliveredCount;
-            summary.deliveredTodayRevenue = delivered.deliveredTotal;
+            try {
+                const OrderBreakdown delivered = deliveries_(DayBounds::of(localDate(context_.now())));
+                summary.deliveredTodayCount = delivered.deliveredCount;
+                summary.deliveredTodayRevenue = delivered.deliveredTotal;
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "[CoreNextDashboardRepo] delivered orders query: " << error.what();
+            }
         }
         return summary;
     } catch (const std::exception&) {
