@@ -110,6 +110,8 @@ void BM_PeriodCalls(benchmark::State& state, bool isCore, int period, int years)
     const std::shared_ptr<ReportService> service =
         (years == 2 ? twoYearShop(isCore) : shop(isCore)).container().read(reportServiceProvider);
     const DateRange range = periodNamed(period);
+    // The file's day rows are built once, at the first read after its sales were written.
+    benchmark::DoNotOptimize(service->getSummary(range).totalSales);
     for (auto _ : state) {
         benchmark::DoNotOptimize(service->getSummary(range).totalSales);
         benchmark::DoNotOptimize(service->getRevenueChart(range).size());

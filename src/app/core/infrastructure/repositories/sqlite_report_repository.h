@@ -31,7 +31,25 @@ public:
     bool isCoreNextSchema();
 
 private:
+    struct ReportDayFigures;
+    struct CategoryTotal;
+    struct ProductTotal;
+    struct LineSums;
+
     bool hasObject(const QString& name);
+    // Works out the days marked in `report_days` again; false when the file keeps no such rows
+    // (or they cannot be written), and the periods are summed from the sales themselves.
+    bool refreshReportDays();
+    void coreReportDays(const DayBounds& span, QDate firstDay, std::map<QString, ReportDayFigures>& days);
+    void legacyReportDays(const DayBounds& span, std::map<QString, ReportDayFigures>& days);
+    ReportSummary summaryFromDays(const DayBounds& period);
+    std::vector<DailyRevenue> dailyFromDays(const DayBounds& period);
+    int newCustomers(bool core, const DayBounds& period);
+    // The period's lines summed by category name and by product, all in one (`byDay` false) or
+    // per local day.
+    void sumPeriodLines(const DayBounds& period, bool byDay, LineSums& sums);
+    void storeReportDayLines(const DayBounds& span);
+    void linesFromDays(const DayBounds& period, LineSums& sums);
     bool customersHaveColumn(const QString& column);
     // Category ids to names, when the file has a categories table.
     std::map<QString, QString> categoryNames();
