@@ -16,26 +16,34 @@ const QString kReportDaysTable = QStringLiteral(
     "sales INTEGER NOT NULL DEFAULT 0, total_cents INTEGER NOT NULL DEFAULT 0, paid_cents INTEGER NOT NULL DEFAULT 0, "
     "debt_cents INTEGER NOT NULL DEFAULT 0, card_cents INTEGER NOT NULL DEFAULT 0, ledger_rows INTEGER NOT NULL DEFAULT 0, "
     "ledger_sales INTEGER NOT NULL DEFAULT 0, ledger_debit_cents INTEGER NOT NULL DEFAULT 0, "
-    "ledger_credit_cents INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID");
+    "ledger_credit_cents INTEGER NOT NULL DEFAULT 0)");
 // Line sums stay fractional kuruş (a discount spread over the lines) until a period rounds them.
 const QString kReportDayProductsTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS report_day_products (day TEXT NOT NULL, product_id TEXT NOT NULL, name TEXT NOT NULL, "
     "category TEXT NOT NULL, quantity REAL NOT NULL DEFAULT 0, cents REAL NOT NULL DEFAULT 0, "
-    "unit_cents REAL NOT NULL DEFAULT 0, lines INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (day, product_id)) WITHOUT ROWID");
+    "unit_cents REAL NOT NULL DEFAULT 0, lines INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (day, product_id))");
 const QString kReportDayCategoriesTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS report_day_categories (day TEXT NOT NULL, category TEXT NOT NULL, "
-    "cents REAL NOT NULL DEFAULT 0, sources INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (day, category)) WITHOUT ROWID");
+    "cents REAL NOT NULL DEFAULT 0, sources INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (day, category))");
 const QString kReportDaysDirtyTable =
-    QStringLiteral("CREATE TABLE IF NOT EXISTS report_days_dirty (day TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID");
+    QStringLiteral("CREATE TABLE IF NOT EXISTS report_days_dirty (day TEXT PRIMARY KEY NOT NULL)");
 const QString kReportDaysDirtyProductsTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS report_days_dirty_products (product_id TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID");
+    "CREATE TABLE IF NOT EXISTS report_days_dirty_products (product_id TEXT PRIMARY KEY NOT NULL)");
 const QStringList kReportDayTables{QStringLiteral("report_days"), QStringLiteral("report_day_products"),
                                    QStringLiteral("report_day_categories"), QStringLiteral("report_days_dirty"),
                                    QStringLiteral("report_days_dirty_products")};
 
+// A trigger's own conflict clause gives way to that of the statement that fired it (a pull's
+// "INSERT OR ABORT"), so a mark already there is skipped rather than ignored.
+QString reportDaysMarkSql(const QString& table, const QString& column, const QString& valuesSql) {
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT DISTINCT x FROM (%3) WHERE x IS NOT NULL "
+                          "AND NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = x);")
+        .arg(table, column, valuesSql);
+}
+
 QString reportDaysMarkDay(const QString& column) {
-    return QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT d FROM (SELECT %1 AS d) WHERE d IS NOT NULL;")
-        .arg(ReportDays::daySql(column));
+    return reportDaysMarkSql(QStringLiteral("report_days_dirty"), QStringLiteral("day"),
+                             QStringLiteral("SELECT %1 AS x").arg(ReportDays::daySql(column)));
 }
 
 QString reportDaysOrderDaySql(const QString& row) {
@@ -44,23 +52,21 @@ QString reportDaysOrderDaySql(const QString& row) {
 
 // The day of the sale a row points at.
 QString reportDaysMarkSaleDay(const QString& saleId) {
-    return QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT %1 FROM sales s WHERE s.id = %2 "
-                          "AND s.created_at IS NOT NULL;")
-        .arg(ReportDays::daySql(QStringLiteral("s.created_at")), saleId);
+    return reportDaysMarkSql(QStringLiteral("report_days_dirty"), QStringLiteral("day"),
+                             QStringLiteral("SELECT %1 AS x FROM sales s WHERE s.id = %2").arg(ReportDays::daySql(QStringLiteral("s.created_at")), saleId));
 }
 
 QString reportDaysMarkOrderDay(const QString& orderId) {
-    return QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT d FROM (SELECT %1 AS d FROM orders o "
-                          "WHERE o.id = %2) WHERE d IS NOT NULL;")
-        .arg(ReportDays::daySql(reportDaysOrderDaySql(QStringLiteral("o"))), orderId);
+    return reportDaysMarkSql(QStringLiteral("report_days_dirty"), QStringLiteral("day"),
+                             QStringLiteral("SELECT %1 AS x FROM orders o WHERE o.id = %2")
+                                 .arg(ReportDays::daySql(reportDaysOrderDaySql(QStringLiteral("o"))), orderId));
 }
 
 // A product's name and category show on every day its lines count on; the report repository
 // finds those days when it next reads, so no trigger here reads a table another may drop.
 QString reportDaysMarkProduct(const QString& productId) {
-    return QStringLiteral("INSERT OR IGNORE INTO report_days_dirty_products (product_id) SELECT x FROM (SELECT %1 AS x) "
-                          "WHERE x IS NOT NULL;")
-        .arg(productId);
+    return reportDaysMarkSql(QStringLiteral("report_days_dirty_products"), QStringLiteral("product_id"),
+                             QStringLiteral("SELECT %1 AS x").arg(productId));
 }
 
 struct ReportDaysWatch {
@@ -87,7 +93,9 @@ std::vector<std::pair<QString, QString>> reportDaysTriggers(SqliteConnection& db
          QStringLiteral("NEW.name IS NOT OLD.name OR NEW.%1 IS NOT OLD.%1").arg(categoryColumn)},
         // A category's name shows on every day: all of them are worked out again.
         {QStringLiteral("categories"), QStringLiteral("categories"),
-         [](const QString&) { return QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT day FROM report_days;"); },
+         [](const QString&) {
+             return reportDaysMarkSql(QStringLiteral("report_days_dirty"), QStringLiteral("day"), QStringLiteral("SELECT day AS x FROM report_days"));
+         },
          QStringLiteral("OF name"), QStringLiteral("NEW.name IS NOT OLD.name")},
     };
     if (isCore) {
@@ -147,10 +155,6 @@ bool ReportDays::ensure(SqliteConnection& db) {
         for (const QString& sql :
              {kReportDaysTable, kReportDayProductsTable, kReportDayCategoriesTable, kReportDaysDirtyTable, kReportDaysDirtyProductsTable}) {
             db.exec(sql);
-        }
-        // A product's days are found by its lines.
-        if (db.tableExists(QStringLiteral("order_items"))) {
-            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_order_items_product ON order_items (product_id)"));
         }
         // A trigger missing or not ours means writes the rows never saw.
         for (const auto& [name, sql] : reportDaysTriggers(db, isCore)) {
