@@ -149,7 +149,11 @@ protected:
     void expectTheFullSums(const char* after) {
         SCOPED_TRACE(after);
         const std::vector<std::pair<const char*, DateRange>> periods{
-            {"10-12 March", period()}, {"month", DateRange::thisMonth(clock_)}, {"year", DateRange::custom(QDate(2024, 3, 11), QDate(2025, 3, 10))}};
+            {"10-12 March", period()},
+            {"month", DateRange::thisMonth(clock_)},
+            {"December", DateRange::custom(QDate(2024, 12, 1), QDate(2024, 12, 31))},
+            {"mid-November to mid-January", DateRange::custom(QDate(2024, 11, 15), QDate(2025, 1, 14))},
+            {"year", DateRange::custom(QDate(2024, 3, 11), QDate(2025, 3, 10))}};
         for (const auto& [name, range] : periods) {
             SCOPED_TRACE(name);
             EXPECT_EQ(reportFiguresOf(*reports_, range), reportFiguresSummedInFull(shop(), file(QStringLiteral("full.db")), range, clock_));
@@ -515,6 +519,16 @@ TEST_P(ReportFiguresTest, TheDayRowsGiveTheFullSumsAfterEveryKindOfWrite) {
          }},
         {"an order undelivered by hand", [&] { byHand(QStringLiteral("UPDATE orders SET status = 'preparing' WHERE id = 'o1'")); }},
         {"a sale deleted", [&] { shop().execute(QStringLiteral("DELETE FROM sales WHERE id = 's3'")); }},
+        {"sales with lines in November and December",
+         [&] {
+             addSale(sale(QStringLiteral("d1"), 5000, 5000).at(stored(Timestamp::fromLocal(2024, 12, 15, 10), Form::millis)));
+             line(QStringLiteral("d1"), "nut", 5000, 10);
+             addSale(sale(QStringLiteral("d2"), 3000, 3000).at(stored(Timestamp::fromLocal(2024, 11, 20, 23, 30), Form::localText)));
+             line(QStringLiteral("d2"), "tea", 3000, 20);
+         }},
+        {"a December line changed",
+         [&] { shop().execute(QStringLiteral("UPDATE sale_items SET %1 WHERE sale_id = 'd1'")
+                                  .arg(core() ? QStringLiteral("total_cents = 4500") : QStringLiteral("subtotal = 45"))); }},
     };
     for (const Step& step : steps) {
         step.run();

@@ -814,6 +814,32 @@ void SqliteReportRepository::sumPeriodLines(const DayBounds& period, bool byDay,
     }
 }
 
+namespace {
+
+// A month's line rows sit beside its days' in the same tables, keyed "M" and "yyyy-MM": after
+// every digit, so no range of days ever meets one.
+QString reportMonthKey(QDate firstOfMonth) { return QStringLiteral("M") + firstOfMonth.toString(QStringLiteral("yyyy-MM")); }
+
+QString reportDayKey(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A period's line rows: its whole months from their month rows, the days around them from day
+// rows. Three key ranges, any of them empty.
+DbArguments reportLineRanges(const DayBounds& period) {
+    const QDate first = QDate::fromString(period.dayKey, QStringLiteral("yyyy-MM-dd"));
+    const QDate after = QDate::fromString(period.nextKey, QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid() || !after.isValid() || after <= first) return {period.dayKey, period.dayKey, QString(), QString(), QString(), QString()};
+    const QDate firstWhole = first.day() == 1 ? first : QDate(first.year(), first.month(), 1).addMonths(1);
+    const QDate endWhole(after.year(), after.month(), 1);
+    if (firstWhole >= endWhole) return {period.dayKey, period.nextKey, QString(), QString(), QString(), QString()};
+    return {period.dayKey, reportDayKey(firstWhole), reportMonthKey(firstWhole), reportMonthKey(endWhole), reportDayKey(endWhole),
+            period.nextKey};
+}
+
+const QString kReportLineRangesWhere =
+    QStringLiteral("((day >= ? AND day < ?) OR (day >= ? AND day < ?) OR (day >= ? AND day < ?))");
+
+}  // namespace
+
 void SqliteReportRepository::storeReportDayLines(const DayBounds& span) {
     const DbArguments days{span.dayKey, span.nextKey};
     gateway_.rawDelete(QStringLiteral("DELETE FROM report_day_products WHERE day >= ? AND day < ?"), days);
@@ -836,22 +862,45 @@ void SqliteReportRepository::storeReportDayLines(const DayBounds& span) {
                                 std::int64_t{total.lines}});
         }
     }
+    // The months the span touches, summed again from their days.
+    const QDate first = QDate::fromString(span.dayKey, QStringLiteral("yyyy-MM-dd"));
+    const QDate after = QDate::fromString(span.nextKey, QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid() || !after.isValid()) return;
+    for (QDate month(first.year(), first.month(), 1); month < after; month = month.addMonths(1)) {
+        const DbArguments monthDays{reportMonthKey(month), reportDayKey(month), reportDayKey(month.addMonths(1))};
+        gateway_.rawDelete(QStringLiteral("DELETE FROM report_day_products WHERE day = ?"), {monthDays.front()});
+        gateway_.rawDelete(QStringLiteral("DELETE FROM report_day_categories WHERE day = ?"), {monthDays.front()});
+        gateway_.rawInsert(QStringLiteral("INSERT INTO report_day_products (day, product_id, name, category, quantity, cents, unit_cents, "
+                                          "lines) SELECT ?, product_id, MAX(name), MAX(category), SUM(quantity), SUM(cents), "
+                                          "SUM(unit_cents), SUM(lines) FROM report_day_products WHERE day >= ? AND day < ? "
+                                          "GROUP BY product_id"),
+                           monthDays);
+        gateway_.rawInsert(QStringLiteral("INSERT INTO report_day_categories (day, category, cents, sources) SELECT ?, category, "
+                                          "SUM(cents), SUM(sources) FROM report_day_categories WHERE day >= ? AND day < ? "
+                                          "GROUP BY category"),
+                           monthDays);
+    }
 }
 
-void SqliteReportRepository::linesFromDays(const DayBounds& period, LineSums& sums) {
-    const DbArguments days{period.dayKey, period.nextKey};
-    std::map<QString, CategoryTotal>& categories = sums.categories[QString()];
-    gateway_.rawQueryEach(QStringLiteral("SELECT category, SUM(cents), SUM(sources) FROM report_day_categories "
-                                         "WHERE day >= ? AND day < ? GROUP BY category"),
-                          days, [&categories](const SqliteStatement& row) {
-                              CategoryTotal& total = categories[row.columnText(0)];
-                              total.cents += row.columnDouble(1);
-                              total.sources += static_cast<int>(row.columnInt64(2));
-                          });
+void SqliteReportRepository::linesFromDays(const DayBounds& period, bool isProducts, LineSums& sums) {
+    const DbArguments ranges = reportLineRanges(period);
+    if (!isProducts) {
+        std::map<QString, CategoryTotal>& categories = sums.categories[QString()];
+        gateway_.rawQueryEach(QStringLiteral("SELECT category, SUM(cents), SUM(sources) FROM report_day_categories WHERE %1 "
+                                             "GROUP BY category")
+                                  .arg(kReportLineRangesWhere),
+                              ranges, [&categories](const SqliteStatement& row) {
+                                  CategoryTotal& total = categories[row.columnText(0)];
+                                  total.cents += row.columnDouble(1);
+                                  total.sources += static_cast<int>(row.columnInt64(2));
+                              });
+        return;
+    }
     std::map<QString, ProductTotal>& products = sums.products[QString()];
     gateway_.rawQueryEach(QStringLiteral("SELECT product_id, MAX(name), MAX(category), SUM(quantity), SUM(cents), SUM(unit_cents), "
-                                         "SUM(lines) FROM report_day_products WHERE day >= ? AND day < ? GROUP BY product_id"),
-                          days, [&products](const SqliteStatement& row) {
+                                         "SUM(lines) FROM report_day_products WHERE %1 GROUP BY product_id")
+                              .arg(kReportLineRangesWhere),
+                          ranges, [&products](const SqliteStatement& row) {
                               ProductTotal& total = products[row.columnText(0)];
                               total.name = row.columnText(1);
                               total.category = row.columnText(2);
@@ -865,7 +914,7 @@ void SqliteReportRepository::linesFromDays(const DayBounds& period, LineSums& su
 std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const DateRange& range) {
     LineSums sums;
     if (refreshReportDays()) {
-        linesFromDays(periodOf(range), sums);
+        linesFromDays(periodOf(range), false, sums);
     } else {
         sumPeriodLines(periodOf(range), false, sums);
     }
@@ -886,7 +935,7 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
 std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const DateRange& range, int limit) {
     LineSums sums;
     if (refreshReportDays()) {
-        linesFromDays(periodOf(range), sums);
+        linesFromDays(periodOf(range), true, sums);
     } else {
         sumPeriodLines(periodOf(range), false, sums);
     }

@@ -49,7 +49,8 @@ private:
     // per local day.
     void sumPeriodLines(const DayBounds& period, bool byDay, LineSums& sums);
     void storeReportDayLines(const DayBounds& span);
-    void linesFromDays(const DayBounds& period, LineSums& sums);
+    // The period's category sums, or with `isProducts` its product sums, from the stored rows.
+    void linesFromDays(const DayBounds& period, bool isProducts, LineSums& sums);
     bool customersHaveColumn(const QString& column);
     // Category ids to names, when the file has a categories table.
     std::map<QString, QString> categoryNames();
