@@ -16,6 +16,8 @@ struct DayBounds;
 // The report figures on either schema: the legacy file (lira REAL per row, the ledger view) or the
 // core file (kuruş, sale payments). Period filters take the local days' bounds converted once, so
 // a sale falls on the same day in every figure; legacy amounts are rounded to the kuruş per row.
+// Periods are summed from the file's stored day rows (`ReportDays`), the marked days worked out
+// again first, and from every row only where the file keeps none.
 class SqliteReportRepository final : public IReportRepository {
 public:
     explicit SqliteReportRepository(DbGateway& gateway, const Clock& clock = SystemClock::instance());
