@@ -83,6 +83,7 @@ void forget(ProviderContainer& container, const DateRange& range) {
 void BM_TabFirstPaint(benchmark::State& state, bool isCore) {
     ProviderContainer& container = linedShop(isCore).container();
     const DateRange range = lastThreeMonths();
+    benchmark::DoNotOptimize(container.read(reportServiceProvider)->getSummary(range).totalSales);
     std::size_t days = 0;
     for (auto _ : state) {
         forget(container, range);
@@ -100,6 +101,8 @@ void BM_TabFirstPaint(benchmark::State& state, bool isCore) {
 void BM_BareCalls(benchmark::State& state, bool isCore) {
     const std::shared_ptr<ReportService> service = linedShop(isCore).container().read(reportServiceProvider);
     const DateRange range = lastThreeMonths();
+    // The file's day rows are built once, at the first read after its sales were written.
+    benchmark::DoNotOptimize(service->getSummary(range).totalSales);
     for (auto _ : state) {
         benchmark::DoNotOptimize(service->getSummary(range).totalSales);
         benchmark::DoNotOptimize(service->getRevenueChart(range).size());
