@@ -623,6 +623,12 @@ TEST_P(ReportFiguresTest, TheOpenRepairsDayRowsThatMissedAChange) {
                                           "VALUES ('hand-1', 's2', 'tea', 'tea', 'tea', 300, 1, 20, 300)")
                          : QStringLiteral("(id, sale_id, product_id, quantity, unit_price, subtotal, created_at) "
                                           "VALUES ('hand-1', 's2', 'tea', 1, 3, 3, '2025-03-11T00:30:00.000')"))},
+        {"day rows of an older shape, then a sale cancelled",
+         QStringLiteral("DROP TABLE report_days; CREATE TABLE report_days (day TEXT PRIMARY KEY NOT NULL, matched INTEGER NOT NULL DEFAULT 0, "
+                        "sales INTEGER NOT NULL DEFAULT 0, total_cents INTEGER NOT NULL DEFAULT 0, paid_cents INTEGER NOT NULL DEFAULT 0, "
+                        "debt_cents INTEGER NOT NULL DEFAULT 0, card_cents INTEGER NOT NULL DEFAULT 0, ledger_rows INTEGER NOT NULL DEFAULT 0, "
+                        "ledger_sales INTEGER NOT NULL DEFAULT 0, ledger_debit_cents INTEGER NOT NULL DEFAULT 0, "
+                        "ledger_credit_cents INTEGER NOT NULL DEFAULT 0); UPDATE sales SET status = 'iptal' WHERE id = 's2'")},
         {"a file without the day rows, with a sale added after",
          triggers + dayTables +
              QStringLiteral("UPDATE sales SET status = 'iptal' WHERE id = 's3'; UPDATE sales SET created_at = %1 WHERE id = 's5'")
