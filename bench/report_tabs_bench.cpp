@@ -2,7 +2,8 @@
 // chosen to the tab's first paint with figures, beside the bare service calls for the same
 // period; one frame of the bar growth with 92 bars; and the bar chart rebuilt after one new
 // day's figures; and each report period (the month, "Son 3 Ay", the year) read bare through the
-// four service calls, beside one raw pass over the period's sale rows. Prints every figure and ratio.
+// four service calls, beside one raw pass over the period's sale rows; the year's day rows built
+// once. Every sale has four lines of 200 products. Prints every figure and ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +24,47 @@
 namespace korvala {
 namespace {
 
+// A real shop's lines: 200 products in 12 categories, four lines a sale (the sale's total).
+void addSaleLines(CashBenchShop& bench) {
+    SqliteConnection& db = bench.db();
+    SqliteTransaction transaction(db);
+    if (bench.isCore) {
+        db.execute(QStringLiteral("INSERT INTO categories (id, name, updated_at) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                                  "SELECT i + 1 FROM n WHERE i < 11) SELECT 'bc' || i, 'Reyon ' || i, 0 FROM n"));
+        db.execute(QStringLiteral("INSERT INTO products (id, barcode, name, category_id, price_cents, vat_rate, updated_at) "
+                                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+                                  "SELECT 'bp' || i, '869' || i, 'Ürün ' || i, 'bc' || (i % 12), 1000, 20, 0 FROM n"));
+    } else {
+        db.execute(QStringLiteral("INSERT INTO products (id, name, price, quantity, category, vat, created_at, updated_at) "
+                                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+                                  "SELECT 'bp' || i, 'Ürün ' || i, 10, 100, 'Reyon ' || (i % 12), 20, 'x', 'x' FROM n"));
+    }
+    const QString lines = QStringLiteral("(SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3)");
+    const QString product = QStringLiteral("'bp' || ((s.rowid * 7 + k * 53) % 200)");
+    if (bench.isCore) {
+        db.execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, barcode, product_name, unit_price_cents, quantity, "
+                                  "vat_rate, total_cents) SELECT s.id || '-' || k, s.id, %1, '869', 'Ürün', 1000, 1, 20, 1000 FROM sales s, %2")
+                       .arg(product, lines));
+    } else {
+        db.execute(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, quantity, unit_price, subtotal, created_at) "
+                                  "SELECT s.id || '-' || k, s.id, %1, 1, 10, 10, s.created_at FROM sales s, %2")
+                       .arg(product, lines));
+    }
+    transaction.commit();
+    db.execute(QStringLiteral("ANALYZE"));
+}
+
+// The shared shop with its sales' lines.
+CashBenchShop& linedShop(bool isCore) {
+    static std::map<bool, bool> lined;
+    CashBenchShop& bench = shop(isCore);
+    if (!lined[isCore]) {
+        addSaleLines(bench);
+        lined[isCore] = true;
+    }
+    return bench;
+}
+
 // "Son 3 Ay" as chosen on the shop's busy day.
 DateRange lastThreeMonths() {
     ManualClock clock(Timestamp::fromLocal(2025, 3, 10, 18));
@@ -39,8 +81,9 @@ void forget(ProviderContainer& container, const DateRange& range) {
 // Chosen to painted: the four reads through their providers, the tab and its best sellers
 // built, laid out at 1280×720 and drawn once.
 void BM_TabFirstPaint(benchmark::State& state, bool isCore) {
-    ProviderContainer& container = shop(isCore).container();
+    ProviderContainer& container = linedShop(isCore).container();
     const DateRange range = lastThreeMonths();
+    benchmark::DoNotOptimize(container.read(reportServiceProvider)->getSummary(range).totalSales);
     std::size_t days = 0;
     for (auto _ : state) {
         forget(container, range);
@@ -56,8 +99,10 @@ void BM_TabFirstPaint(benchmark::State& state, bool isCore) {
 
 // The same four service calls, bare.
 void BM_BareCalls(benchmark::State& state, bool isCore) {
-    const std::shared_ptr<ReportService> service = shop(isCore).container().read(reportServiceProvider);
+    const std::shared_ptr<ReportService> service = linedShop(isCore).container().read(reportServiceProvider);
     const DateRange range = lastThreeMonths();
+    // The file's day rows are built once, at the first read after its sales were written.
+    benchmark::DoNotOptimize(service->getSummary(range).totalSales);
     for (auto _ : state) {
         benchmark::DoNotOptimize(service->getSummary(range).totalSales);
         benchmark::DoNotOptimize(service->getRevenueChart(range).size());
@@ -99,7 +144,7 @@ CashBenchShop& twoYearShop(bool isCore) {
                                       "payment_method, strftime('%Y-%m-%dT%H:%M:%f', created_at, '-365 days') FROM financial_transactions "
                                       "WHERE type = 'sale'"));
         }
-        db.execute(QStringLiteral("ANALYZE"));
+        addSaleLines(*slot);
     }
     return *slot;
 }
@@ -108,8 +153,10 @@ CashBenchShop& twoYearShop(bool isCore) {
 // year before it too.
 void BM_PeriodCalls(benchmark::State& state, bool isCore, int period, int years) {
     const std::shared_ptr<ReportService> service =
-        (years == 2 ? twoYearShop(isCore) : shop(isCore)).container().read(reportServiceProvider);
+        (years == 2 ? twoYearShop(isCore) : linedShop(isCore)).container().read(reportServiceProvider);
     const DateRange range = periodNamed(period);
+    // The file's day rows are built once, at the first read after its sales were written.
+    benchmark::DoNotOptimize(service->getSummary(range).totalSales);
     for (auto _ : state) {
         benchmark::DoNotOptimize(service->getSummary(range).totalSales);
         benchmark::DoNotOptimize(service->getRevenueChart(range).size());
@@ -118,9 +165,23 @@ void BM_PeriodCalls(benchmark::State& state, bool isCore, int period, int years)
     }
 }
 
+// The year read just after every day was marked, as after an upgrade or a restore: the day rows
+// built once from every sale, line and ledger row.
+void BM_PeriodRebuild(benchmark::State& state, bool isCore) {
+    CashBenchShop& bench = linedShop(isCore);
+    const std::shared_ptr<ReportService> service = bench.container().read(reportServiceProvider);
+    const DateRange range = periodNamed(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.db().execute(QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT day FROM report_days"));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(service->getSummary(range).totalSales);
+    }
+}
+
 // The floor beside it: one raw pass summing the period's sale rows on their date index.
 void BM_PeriodFloor(benchmark::State& state, bool isCore, int period) {
-    CashBenchShop& bench = shop(isCore);
+    CashBenchShop& bench = linedShop(isCore);
     const DateRange range = periodNamed(period);
     const SqliteValue start = isCore ? SqliteValue(range.start.epochMilliseconds()) : SqliteValue(range.start.toLocalIso());
     const SqliteValue end = isCore ? SqliteValue(range.end.epochMilliseconds()) : SqliteValue(range.end.toLocalIso());
@@ -199,6 +260,7 @@ void registerAll() {
             }
             benchmark::RegisterBenchmark(("period/floor/" + name).c_str(), BM_PeriodFloor, isCore, period)->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("period/rebuild/year/" + db).c_str(), BM_PeriodRebuild, isCore)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("bar_frame/page", BM_BarFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bar_rebuild/page", BM_BarRebuild)->Unit(benchmark::kMillisecond);
@@ -217,6 +279,8 @@ void printRatios() {
             // Flat with history: the same period on a file with a year more before it.
             row("period/2y_vs_1y/" + name, "period/two_years/" + name, "period/calls/" + name, 1e9, 1.1, "<= 1.1x of one year's");
         }
+        // Once per file: the year's day rows built from every row, beside one raw pass.
+        row("period/rebuild/year/" + db, "period/rebuild/year/" + db, "period/floor/year/" + db, 1e9, 0, "once (bare: one raw pass)");
     }
     row("bar_frame", "bar_frame/page", "", 4, 0, "<= 4 ms");
     row("bar_rebuild", "bar_rebuild/page", "", 16, 0, "<= 16 ms");

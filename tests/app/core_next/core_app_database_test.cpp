@@ -135,13 +135,14 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
                 EXPECT_EQ(db.userVersion(), 9);
                 EXPECT_EQ(schemaNames(db, QStringLiteral("table")), toSet(expectedCoreTables()));
                 EXPECT_EQ(schemaNames(db, QStringLiteral("index")), toSet(expectedCoreIndexesAfterOpen()));
-                EXPECT_EQ(schemaNames(db, QStringLiteral("trigger")),
-                          (QSet<QString>{QStringLiteral("sync_event_capture_revision"),
-                                         QStringLiteral("products_catalogue_text_ai"),
-                                         QStringLiteral("products_catalogue_text_au"),
-                                         QStringLiteral("customers_duplicate_keys_au"),
-                                         QStringLiteral("customers_name_folded_ai"),
-                                         QStringLiteral("customers_name_folded_au")}));
+                QSet<QString> triggers{QStringLiteral("sync_event_capture_revision"),  QStringLiteral("products_catalogue_text_ai"),
+                                       QStringLiteral("products_catalogue_text_au"),   QStringLiteral("customers_duplicate_keys_au"),
+                                       QStringLiteral("customers_name_folded_ai"),     QStringLiteral("customers_name_folded_au")};
+                // The day rows of the reports follow each table their figures come from.
+                for (const char* table : {"sales", "sale_items", "payments", "ledger", "orders", "order_items", "products", "categories"}) {
+                    for (const char* event : {"ai", "au", "ad"}) triggers.insert(QStringLiteral("report_days_%1_%2").arg(table, event));
+                }
+                EXPECT_EQ(schemaNames(db, QStringLiteral("trigger")), triggers);
                 EXPECT_EQ(columnShapes(db), freshShapes);
                 EXPECT_EQ(QFileInfo::exists(backup), fixture.backupVersion != 0);
                 // Also a file an older version left readable by others, and its copy.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/end_of_day/end_of_day_fixture.h"
+#include "app/reports/report_days_oracle.h"
 #include "infrastructure/repositories/sqlite_report_repository.h"
 
 namespace korvala::testing {
@@ -115,6 +118,48 @@ protected:
                             cents / 100.0});
         }
     }
+
+    QString shopPath() { return shop().path(); }
+    // The file closed and opened again as a start opens it, with the repositories over it.
+    void reopen() {
+        reports_.reset();
+        repository_.reset();
+        gateway_.reset();
+        if (core()) {
+            const QString path = shopPath();
+            coreDb_.reset();
+            CoreAppDatabase::closeAllActiveConnections();
+            coreDb_ = CoreAppDatabase::open(path);
+            gateway_ = std::make_unique<DbGatewayImpl>(*coreDb_->targetDb(), events_);
+        } else {
+            manager_->close();
+            manager_ = makeManager();
+            gateway_ = std::make_unique<DbGatewayImpl>(*manager_, events_);
+        }
+        repository_ = std::make_unique<EndOfDayRepository>(*gateway_);
+        reports_ = std::make_unique<SqliteReportRepository>(*gateway_, clock_);
+    }
+    // A statement run by hand on a connection of its own, as a shop's technician would.
+    void byHand(const QString& sql) {
+        SqliteConnection other(shopPath());
+        other.exec(sql);
+        other.close();
+    }
+    // Each period's figures as read beside the same summed from every row.
+    void expectTheFullSums(const char* after) {
+        SCOPED_TRACE(after);
+        const std::vector<std::pair<const char*, DateRange>> periods{
+            {"10-12 March", period()},
+            {"month", DateRange::thisMonth(clock_)},
+            {"December", DateRange::custom(QDate(2024, 12, 1), QDate(2024, 12, 31))},
+            {"mid-November to mid-January", DateRange::custom(QDate(2024, 11, 15), QDate(2025, 1, 14))},
+            {"year", DateRange::custom(QDate(2024, 3, 11), QDate(2025, 3, 10))}};
+        for (const auto& [name, range] : periods) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(reportFiguresOf(*reports_, range), reportFiguresSummedInFull(shop(), file(QStringLiteral("full.db")), range, clock_));
+        }
+    }
+    QString category(const char* name) const { return core() ? QStringLiteral("cat-") + QString::fromUtf8(name) : QString::fromUtf8(name); }
 
     ManualClock clock_{Timestamp::fromLocal(2025, 3, 10, 12)};
     std::unique_ptr<SqliteReportRepository> reports_;
@@ -420,6 +465,185 @@ TEST_P(ReportFiguresTest, ACoreRefundsLinesCountNegative) {
     const std::vector<VatBreakdownRow> vat = reports_->getVatBreakdown(period());
     ASSERT_EQ(vat.size(), 1u);
     EXPECT_EQ(vat[0].taxableAmount + vat[0].vatAmount, MoneyCents(3000));
+}
+
+// The stored day rows against the figures summed from every row, after each way a sale, a line,
+// a payment, an order or a product changes: the app's own writes, statements run by hand on
+// another connection, changes of a row's day, deletions.
+TEST_P(ReportFiguresTest, TheDayRowsGiveTheFullSumsAfterEveryKindOfWrite) {
+    product("tea", "Çay", 20);
+    product("nut", "Kuruyemiş", 10);
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps{
+        {"sales in every time form and a cancellation", [&] { sellThePeriod(); }},
+        {"lines of two categories on a discounted sale",
+         [&] {
+             addSale(sale(QStringLiteral("s7"), 9000, 9000).withDiscount(1001).at(stored(local(11, 15), Form::localText)));
+             line(QStringLiteral("s7"), "tea", 4000, 20);
+             line(QStringLiteral("s7"), "nut", 6001, 10);
+             line(QStringLiteral("s1"), "tea", 20000, 20);
+         }},
+        {"an order delivered in the period", [&] { deliveredOrder("o1", "nut", 12345, local(12, 16)); }},
+        {"a refund",
+         [&] {
+             addSale(sale(QStringLiteral("r1"), -4000, -4000).withStatus("refund").withReceipt("REF-s7").at(stored(local(12, 9), Form::millis)));
+             line(QStringLiteral("r1"), "tea", 4000, 20);
+         }},
+        {"a payment, or a mixed sale's breakdown, written after its sale",
+         [&] {
+             if (core()) {
+                 addPayment(QStringLiteral("s7"), QStringLiteral("creditCard"), 5000);
+             } else {
+                 shop().execute(QStringLiteral("UPDATE sales SET payment_method = 'karma' WHERE id = 's7'"));
+                 shop().execute(QStringLiteral("INSERT INTO financial_transactions (id, type, amount, paid_amount, reference_id, metadata, "
+                                               "payment_method, created_at) VALUES ('ft-s7', 'sale', 90, 90, 's7', ?, 'karma', ?)"),
+                                {QStringLiteral("{\"payment_breakdown\": {\"cash_applied\": 40, \"card\": 50}}"), local(11, 15).toLocalIso()});
+             }
+         }},
+        {"a sale cancelled by hand on another connection", [&] { byHand(QStringLiteral("UPDATE sales SET status = 'cancelled' WHERE id = 's2'")); }},
+        {"a sale moved to another day",
+         [&] {
+             shop().execute(QStringLiteral("UPDATE sales SET created_at = ? WHERE id = 's1'"),
+                            {core() ? SqliteValue(local(12, 8).epochMilliseconds()) : SqliteValue(local(12, 8).toLocalIso())});
+         }},
+        {"a line's amount changed", [&] { shop().execute(QStringLiteral("UPDATE sale_items SET %1 WHERE sale_id = 's7' AND product_id = 'nut'")
+                                                             .arg(core() ? QStringLiteral("total_cents = 7001") : QStringLiteral("subtotal = 70.01"))); }},
+        {"a product renamed and moved to another category",
+         [&] {
+             shop().execute(QStringLiteral("UPDATE products SET name = 'Siyah Çay', %1 = ? WHERE id = 'tea'")
+                                .arg(core() ? QStringLiteral("category_id") : QStringLiteral("category")),
+                            {category("Kuruyemiş")});
+         }},
+        {"an order undelivered by hand", [&] { byHand(QStringLiteral("UPDATE orders SET status = 'preparing' WHERE id = 'o1'")); }},
+        {"a sale deleted", [&] { shop().execute(QStringLiteral("DELETE FROM sales WHERE id = 's3'")); }},
+        {"sales with lines in November and December",
+         [&] {
+             addSale(sale(QStringLiteral("d1"), 5000, 5000).at(stored(Timestamp::fromLocal(2024, 12, 15, 10), Form::millis)));
+             line(QStringLiteral("d1"), "nut", 5000, 10);
+             addSale(sale(QStringLiteral("d2"), 3000, 3000).at(stored(Timestamp::fromLocal(2024, 11, 20, 23, 30), Form::localText)));
+             line(QStringLiteral("d2"), "tea", 3000, 20);
+         }},
+        {"a December line changed",
+         [&] { shop().execute(QStringLiteral("UPDATE sale_items SET %1 WHERE sale_id = 'd1'")
+                                  .arg(core() ? QStringLiteral("total_cents = 4500") : QStringLiteral("subtotal = 45"))); }},
+        {"a refund of a day already read, written later",
+         [&] {
+             if (core()) {
+                 // An order's refund paid back by card is a ledger row naming no sale.
+                 shop().execute(QStringLiteral("INSERT INTO customers (id, name, balance_cents, updated_at) VALUES ('c-r', 'İadeci', 0, 0)"));
+                 shop().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, "
+                                               "balance_after_cents, description, created_at) "
+                                               "VALUES ('le-r', 'c-r', 'o1', 'REFUND_CARD', 2500, 0, 'Kart iadesi', ?)"),
+                                {local(11, 17).epochMilliseconds()});
+             } else {
+                 shop().execute(QStringLiteral("INSERT INTO refunds (id, sale_id, amount, refund_method, reason, status, created_at) "
+                                               "VALUES ('rf1', 's7', 40, 'kart', 'Bozuk', 'completed', ?)"),
+                                {local(11, 17).toLocalIso()});
+                 shop().execute(QStringLiteral("INSERT INTO refund_items (id, refund_id, sale_item_id, product_id, quantity, "
+                                               "unit_refund_amount, subtotal) SELECT 'rf1-1', 'rf1', id, 'tea', 1, 40, 40 "
+                                               "FROM sale_items WHERE sale_id = 's7' AND product_id = 'tea'"));
+             }
+         }},
+        {"an order taken on the 10th, not delivered yet",
+         [&] {
+             if (core()) {
+                 shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount_cents, order_date, created_at, "
+                                               "updated_at) VALUES ('o2', 'o2', 'pending', 8000, 0, ?, ?)"),
+                                {local(10, 9).epochMilliseconds(), local(10, 9).epochMilliseconds()});
+                 shop().execute(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, product_name, unit_price_cents, "
+                                               "total_cents, created_at) VALUES ('o2-1', 'o2', 'tea', 'tea', 8000, 8000, 0)"));
+             } else {
+                 shop().execute(QStringLiteral("INSERT INTO orders (id, order_number, status, total_amount, created_at, updated_at) "
+                                               "VALUES ('o2', 'o2', 'pending', 80, ?, ?)"),
+                                {local(10, 9).toLocalIso(), local(10, 9).toLocalIso()});
+                 shop().execute(QStringLiteral("INSERT INTO order_items (id, order_id, product_id, quantity, unit_price, created_at) "
+                                               "VALUES ('o2-1', 'o2', 'tea', 1, 80, ?)"),
+                                {local(10, 9).toLocalIso()});
+             }
+         }},
+        {"that order paid in part and delivered on the 12th",
+         [&] {
+             const Timestamp delivered = local(12, 14);
+             if (core()) {
+                 shop().execute(QStringLiteral("UPDATE orders SET status = 'delivered', actual_delivery_date = ?, updated_at = ? WHERE id = 'o2'"),
+                                {delivered.epochMilliseconds(), delivered.epochMilliseconds()});
+                 shop().execute(QStringLiteral("INSERT INTO ledger_entries (id, customer_id, reference_sale_id, entry_type, amount_cents, "
+                                               "balance_after_cents, description, created_at) "
+                                               "VALUES ('le-o2', 'c-r', 'o2', 'PAYMENT', 5000, 0, 'Kart ile ödeme', ?)"),
+                                {delivered.epochMilliseconds()});
+             } else {
+                 shop().execute(QStringLiteral("UPDATE orders SET status = 'delivered', actual_delivery_date = ?, updated_at = ? WHERE id = 'o2'"),
+                                {delivered.toLocalIso(), delivered.toLocalIso()});
+                 // The delivery's own ledger row is the order's, not a counter sale of the day.
+                 shop().execute(QStringLiteral("INSERT INTO financial_transactions (id, type, amount, paid_amount, reference_id, "
+                                               "payment_method, created_at) VALUES ('ft-o2', 'sale', 80, 50, 'o2', 'kart', ?)"),
+                                {delivered.toLocalIso()});
+             }
+         }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        expectTheFullSums(step.name);
+    }
+    EXPECT_GT(reports_->getSummary(period()).totalRevenue, MoneyCents::zero);
+    EXPECT_GT(shop().queryInt64(QStringLiteral("SELECT COUNT(*) FROM report_day_products")).value_or(0), 0)
+        << "the periods were read from the day rows";
+}
+
+// What the triggers could not see is caught when the file next opens: a trigger dropped by hand
+// before a change, and a file kept by a build without the day rows (a restored older backup).
+TEST_P(ReportFiguresTest, TheOpenRepairsDayRowsThatMissedAChange) {
+    product("tea", "Çay", 20);
+    sellThePeriod();
+    line(QStringLiteral("s1"), "tea", 20000, 20);
+    const QString dayTables =
+        QStringLiteral("DROP TABLE report_days; DROP TABLE report_day_products; DROP TABLE report_day_categories; "
+                       "DROP TABLE report_days_dirty; DROP TABLE report_days_dirty_products;");
+    const QString triggers = [&] {
+        QString drops;
+        for (const SqliteRow& row : shop().query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'report_days_%'"))) {
+            drops += QStringLiteral("DROP TRIGGER %1;").arg(row.textOr(QStringLiteral("name")));
+        }
+        return drops;
+    }();
+    struct Case {
+        const char* name;
+        QString sql;
+    };
+    const std::vector<Case> cases{
+        {"a trigger dropped, then a sale's total changed by hand",
+         QStringLiteral("DROP TRIGGER report_days_sales_au; UPDATE sales SET %1 WHERE id = 's1'")
+             .arg(core() ? QStringLiteral("total_cents = 25000, paid_cents = 25000") : QStringLiteral("total_amount = 250, paid_amount = 250"))},
+        {"a line's trigger dropped, then a line added by hand",
+         QStringLiteral("DROP TRIGGER report_days_sale_items_ai; INSERT INTO sale_items %1")
+             .arg(core() ? QStringLiteral("(id, sale_id, product_id, barcode, product_name, unit_price_cents, quantity, vat_rate, total_cents) "
+                                          "VALUES ('hand-1', 's2', 'tea', 'tea', 'tea', 300, 1, 20, 300)")
+                         : QStringLiteral("(id, sale_id, product_id, quantity, unit_price, subtotal, created_at) "
+                                          "VALUES ('hand-1', 's2', 'tea', 1, 3, 3, '2025-03-11T00:30:00.000')"))},
+        {"day rows of an older shape, then a sale cancelled",
+         QStringLiteral("DROP TABLE report_days; CREATE TABLE report_days (day TEXT PRIMARY KEY NOT NULL, matched INTEGER NOT NULL DEFAULT 0, "
+                        "sales INTEGER NOT NULL DEFAULT 0, total_cents INTEGER NOT NULL DEFAULT 0, paid_cents INTEGER NOT NULL DEFAULT 0, "
+                        "debt_cents INTEGER NOT NULL DEFAULT 0, card_cents INTEGER NOT NULL DEFAULT 0, ledger_rows INTEGER NOT NULL DEFAULT 0, "
+                        "ledger_sales INTEGER NOT NULL DEFAULT 0, ledger_debit_cents INTEGER NOT NULL DEFAULT 0, "
+                        "ledger_credit_cents INTEGER NOT NULL DEFAULT 0); UPDATE sales SET status = 'iptal' WHERE id = 's2'")},
+        {"a file without the day rows, with a sale added after",
+         triggers + dayTables +
+             QStringLiteral("UPDATE sales SET status = 'iptal' WHERE id = 's3'; UPDATE sales SET created_at = %1 WHERE id = 's5'")
+                 .arg(core() ? QString::number(local(10, 8).epochMilliseconds()) : QStringLiteral("'2025-03-10T08:00:00.000'"))},
+    };
+    expectTheFullSums("the sales written");
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        const std::string before = reportFiguresOf(*reports_, period());
+        byHand(one.sql);
+        reopen();
+        const std::string after = reportFiguresOf(*reports_, period());
+        EXPECT_NE(after, before) << "the change shows";
+        expectTheFullSums(one.name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReportFiguresTest, ::testing::Values(ShopFile::legacy, ShopFile::core),

@@ -50,6 +50,11 @@ const std::vector<ExpectedTable> kExpectedTables = {
     {"printer_routes", {"kind TEXT", "device_id TEXT", "design_profile_id TEXT", "updated_at TEXT"}},
     {"print_jobs", {"id TEXT", "kind TEXT", "payload_json TEXT", "copies INTEGER", "design_profile_id TEXT", "design_snapshot_json TEXT", "device_id TEXT", "transport_snapshot_json TEXT", "capability_snapshot_json TEXT", "renderer_version TEXT", "state TEXT", "attempt_count INTEGER", "created_at TEXT", "updated_at TEXT", "next_attempt_at TEXT", "error_code TEXT", "error_message TEXT", "rendered_checksum TEXT", "delivery_observation_json TEXT"}},
     {"pending_sale_receipts", {"sale_id TEXT", "payment_breakdown TEXT", "created_at TEXT"}},
+    {"report_days", {"day TEXT", "matched INTEGER", "sales INTEGER", "total_cents INTEGER", "paid_cents INTEGER", "debt_cents INTEGER", "card_cents INTEGER", "ledger_rows INTEGER", "ledger_sales INTEGER", "ledger_debit_cents INTEGER", "ledger_credit_cents INTEGER", "counter_cents INTEGER", "refunds INTEGER", "refunded_cents INTEGER", "refund_cash_cents INTEGER", "refund_card_cents INTEGER", "refund_other_cents INTEGER"}},
+    {"report_day_products", {"day TEXT", "product_id TEXT", "name TEXT", "category TEXT", "quantity REAL", "cents REAL", "unit_cents REAL", "lines INTEGER"}},
+    {"report_day_categories", {"day TEXT", "category TEXT", "cents REAL", "sources INTEGER"}},
+    {"report_days_dirty", {"day TEXT"}},
+    {"report_days_dirty_products", {"product_id TEXT"}},
     {"print_job_attempts", {"id INTEGER", "job_id TEXT", "attempt_no INTEGER", "started_at TEXT", "completed_at TEXT", "outcome TEXT", "error_code TEXT", "error_message TEXT", "transport_observation_json TEXT"}},
     {"warehouses", {"id TEXT", "company_id TEXT", "name TEXT", "location TEXT", "capacity_kg REAL", "current_stock_kg REAL", "average_rendiment REAL", "is_active INTEGER", "created_at TEXT", "updated_at TEXT"}},
     {"customer_hazelnut_escrow", {"id TEXT", "company_id TEXT", "customer_id TEXT", "warehouse_id TEXT", "receipt_no TEXT", "gross_kg REAL", "sack_count INTEGER", "tare_kg REAL", "net_kg REAL", "rendiment REAL", "remaining_kg REAL", "status TEXT", "notes TEXT", "created_by TEXT", "created_at TEXT", "updated_at TEXT"}},
@@ -120,15 +125,19 @@ TEST_F(LegacySchemaTest, NewFileHasEveryIndexTriggerAndView) {
     EXPECT_EQ(namesOf(connection, "index"), indexes);
     EXPECT_EQ(namesOf(connection, "view"),
               (QSet<QString>{QStringLiteral("v_financial_ledger"), QStringLiteral("v_customer_ledger_effect")}));
-    EXPECT_EQ(namesOf(connection, "trigger"),
-              (QSet<QString>{QStringLiteral("trg_ft_block_update"), QStringLiteral("trg_ft_block_delete"),
-                             QStringLiteral("trg_ft_insert"), QStringLiteral("trg_ft_update"),
-                             QStringLiteral("trg_ft_delete"), QStringLiteral("products_search_fts_bi"),
-                             QStringLiteral("products_search_fts_ai"),
-                             QStringLiteral("products_search_fts_au"), QStringLiteral("products_search_fts_ad"),
-                             QStringLiteral("products_catalogue_text_ai"), QStringLiteral("products_catalogue_text_au"),
-                             QStringLiteral("customers_search_text_ai"), QStringLiteral("customers_search_text_au"),
-                             QStringLiteral("customers_duplicate_keys_au")}));
+    QSet<QString> triggers{QStringLiteral("trg_ft_block_update"), QStringLiteral("trg_ft_block_delete"),
+                           QStringLiteral("trg_ft_insert"), QStringLiteral("trg_ft_update"),
+                           QStringLiteral("trg_ft_delete"), QStringLiteral("products_search_fts_bi"),
+                           QStringLiteral("products_search_fts_ai"),
+                           QStringLiteral("products_search_fts_au"), QStringLiteral("products_search_fts_ad"),
+                           QStringLiteral("products_catalogue_text_ai"), QStringLiteral("products_catalogue_text_au"),
+                           QStringLiteral("customers_search_text_ai"), QStringLiteral("customers_search_text_au"),
+                           QStringLiteral("customers_duplicate_keys_au")};
+    // The day rows of the reports follow each table their figures come from.
+    for (const char* table : {"sales", "sale_items", "ledger", "orders", "order_items", "products", "refunds", "refund_items"}) {
+        for (const char* event : {"ai", "au", "ad"}) triggers.insert(QStringLiteral("report_days_%1_%2").arg(table, event));
+    }
+    EXPECT_EQ(namesOf(connection, "trigger"), triggers);
     EXPECT_TRUE(connection.tableExists(QStringLiteral("product_search_fts")));
     EXPECT_EQ(connection.queryInt64(QStringLiteral("SELECT COUNT(*) FROM product_search_fts")), 0);
     const auto viewColumns = connection.columnNames(QStringLiteral("v_financial_ledger"));

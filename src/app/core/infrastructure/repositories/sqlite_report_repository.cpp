@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include <QDebug>
 #include <QSet>
 
 #include "infrastructure/database/db_gateway.h"
@@ -143,14 +144,22 @@ bool SqliteReportRepository::customersHaveColumn(const QString& column) {
 ReportSummary SqliteReportRepository::getSummary(const DateRange& range) {
     const DayBounds period = periodOf(range);
     const bool core = isCoreNextSchema();
-    ReportSummary summary = core ? coreSummary(period) : legacySummary(period);
+    EndOfDayRepository reading(gateway_, nullptr, clock_);
+    ReportSummary summary;
+    RefundDataResult refunds;
+    MoneyCents counterSales;
+    if (refreshReportDays()) {
+        summary = summaryFromDays(period, refunds, counterSales);
+    } else {
+        summary = core ? coreSummary(period) : legacySummary(period);
+        refunds = reading.fetchRefunds(period);
+        if (core) counterSales = reading.fetchTotals(period).revenue;
+    }
     // The turnover as the end of day reads each day: the counter sales less their refunds, and
     // the orders delivered in the period with what was paid and is still owed on them.
     // A legacy period keeps its own sales base (the ledger's where it holds them).
-    EndOfDayRepository reading(gateway_, nullptr, clock_);
-    const RefundDataResult refunds = reading.fetchRefunds(period);
     const OrderBreakdown orders = reading.fetchOrderBreakdown(period);
-    const MoneyCents sales = core ? reading.fetchTotals(period).revenue : summary.totalRevenue;
+    const MoneyCents sales = core ? counterSales : summary.totalRevenue;
     summary.totalRevenue = sales + orders.deliveredTotal - (refunds.cashRefunds + refunds.cardRefunds + refunds.otherRefunds);
     summary.totalSales += orders.deliveredCount;
     summary.totalDebt = summary.totalDebt + orders.openDebt;
@@ -197,21 +206,33 @@ ReportSummary SqliteReportRepository::coreSummary(const DayBounds& period) {
         }
     }
     summary.cashCollected = nonNegativeCents(summary.totalCollected - summary.cardCollected);
+    summary.newCustomers = newCustomers(true, period);
+    return summary;
+}
 
+int SqliteReportRepository::newCustomers(bool core, const DayBounds& period) {
+    if (!core) {
+        DbArguments customerArguments;
+        const QString inPeriod = period.filter(QStringLiteral("c.created_at"), customerArguments);
+        // The walk-in customer the file is made with has no id: it is nobody the shop added.
+        const DbRows counted = gateway_.rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM customers c WHERE c.is_active = 1 AND COALESCE(c.id, '') <> '' AND %1")
+                .arg(inPeriod),
+            customerArguments);
+        return counted.empty() ? 0 : static_cast<int>(counted.front().int64Or(QStringLiteral("n"), 0));
+    }
     const QString dateColumn = customersHaveColumn(QStringLiteral("created_at"))   ? QStringLiteral("created_at")
                                : customersHaveColumn(QStringLiteral("updated_at")) ? QStringLiteral("updated_at")
                                                                                    : QString();
-    if (!dateColumn.isEmpty()) {
-        DbArguments customerArguments;
-        const QString inPeriod = period.filter(QStringLiteral("c.") + dateColumn, customerArguments);
-        const DbRows counted = gateway_.rawQuery(
-            QStringLiteral("SELECT COUNT(*) AS n FROM customers c WHERE c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0 "
-                           "AND COALESCE(c.id, '') <> '' AND %1")
-                .arg(inPeriod),
-            customerArguments);
-        if (!counted.empty()) summary.newCustomers = static_cast<int>(counted.front().int64Or(QStringLiteral("n"), 0));
-    }
-    return summary;
+    if (dateColumn.isEmpty()) return 0;
+    DbArguments customerArguments;
+    const QString inPeriod = period.filter(QStringLiteral("c.") + dateColumn, customerArguments);
+    const DbRows counted = gateway_.rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM customers c WHERE c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0 "
+                       "AND COALESCE(c.id, '') <> '' AND %1")
+            .arg(inPeriod),
+        customerArguments);
+    return counted.empty() ? 0 : static_cast<int>(counted.front().int64Or(QStringLiteral("n"), 0));
 }
 
 ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
@@ -271,25 +292,13 @@ ReportSummary SqliteReportRepository::legacySummary(const DayBounds& period) {
     // Card as the sales say, the rest of what was collected in cash, so both files agree.
     summary.cardCollected = std::min(fromSales.cardCollected, summary.totalCollected);
     summary.cashCollected = nonNegativeCents(summary.totalCollected - summary.cardCollected);
-
-    DbArguments customerArguments;
-    const QString inPeriod = period.filter(QStringLiteral("c.created_at"), customerArguments);
-    // The walk-in customer the file is made with has no id: it is nobody the shop added.
-    const DbRows counted = gateway_.rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM customers c WHERE c.is_active = 1 AND COALESCE(c.id, '') <> '' AND %1")
-            .arg(inPeriod),
-        customerArguments);
-    if (!counted.empty()) summary.newCustomers = static_cast<int>(counted.front().int64Or(QStringLiteral("n"), 0));
+    summary.newCustomers = newCustomers(false, period);
     return summary;
 }
 
 std::vector<DailyRevenue> SqliteReportRepository::getDailyRevenue(const DateRange& range) {
     const DayBounds period = periodOf(range);
     std::map<QString, DailyRevenue> days;
-    for (DailyRevenue& day : isCoreNextSchema() ? coreDaily(period, range.firstDay()) : legacyDaily(period)) {
-        days[day.date.toLocalDate()] = day;
-    }
-    // Each day as the end of day reads it: its refunds come off, the orders delivered on it join.
     const auto dayOf = [&days](Timestamp at) -> DailyRevenue& {
         DailyRevenue& day = days[at.toLocalDate()];
         const QDate date = QDate::fromString(at.toLocalDate(), Qt::ISODate);
@@ -297,10 +306,19 @@ std::vector<DailyRevenue> SqliteReportRepository::getDailyRevenue(const DateRang
         return day;
     };
     EndOfDayRepository reading(gateway_, nullptr, clock_);
-    for (const DailyMovementLine& refund : reading.fetchRefunds(period).movements) {
-        DailyRevenue& day = dayOf(refund.createdAt);
-        day.totalAmount = day.totalAmount - refund.amount;
+    if (refreshReportDays()) {
+        for (DailyRevenue& day : dailyFromDays(period)) days[day.date.toLocalDate()] = day;
+    } else {
+        for (DailyRevenue& day : isCoreNextSchema() ? coreDaily(period, range.firstDay()) : legacyDaily(period)) {
+            days[day.date.toLocalDate()] = day;
+        }
+        // Each day as the end of day reads it: its refunds come off.
+        for (const DailyMovementLine& refund : reading.fetchRefunds(period).movements) {
+            DailyRevenue& day = dayOf(refund.createdAt);
+            day.totalAmount = day.totalAmount - refund.amount;
+        }
     }
+    // The orders delivered on a day join it.
     for (const DeliveredOrderLine& order : reading.fetchOrderBreakdown(period).deliveredOrders) {
         if (!order.deliveredAt) continue;
         DailyRevenue& day = dayOf(*order.deliveredAt);
@@ -371,6 +389,282 @@ std::vector<DailyRevenue> SqliteReportRepository::legacyDaily(const DayBounds& p
     }
     days.erase(QString());
     return dailyOf(days);
+}
+
+struct SqliteReportRepository::ReportDayFigures {
+    std::int64_t matched = 0;  // the rows the sale filter let through, refunds too
+    std::int64_t sales = 0;
+    MoneyCents total;
+    MoneyCents paid;
+    MoneyCents debt;
+    MoneyCents card;
+    std::int64_t ledgerRows = 0;
+    std::int64_t ledgerSales = 0;  // sales less cancellations
+    MoneyCents ledgerDebit;
+    MoneyCents ledgerCredit;
+    MoneyCents counter;  // core: the counter sales, refund receipts left out
+    std::int64_t refunds = 0;
+    MoneyCents refunded;  // the refunds as listed, by their own day
+    MoneyCents refundCash;
+    MoneyCents refundCard;
+    MoneyCents refundOther;
+};
+
+namespace {
+
+// The marked days as spans to work out in one pass each. Days a few apart share a span: a day
+// worked out again only costs its own rows.
+std::vector<std::pair<QDate, QDate>> reportDaySpans(const std::vector<QDate>& days) {
+    constexpr qint64 kJoinedGap = 31;
+    std::vector<std::pair<QDate, QDate>> spans;
+    for (const QDate day : days) {
+        if (!spans.empty() && spans.back().second.daysTo(day) <= kJoinedGap) {
+            spans.back().second = day;
+        } else {
+            spans.emplace_back(day, day);
+        }
+    }
+    return spans;
+}
+
+}  // namespace
+
+bool SqliteReportRepository::refreshReportDays() {
+    const bool core = isCoreNextSchema();
+    // Day rows stand for the tables they come from only while those are all there.
+    static const QStringList coreTables{QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("sale_payments")};
+    static const QStringList legacyTables{QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("financial_transactions")};
+    static const QStringList sharedTables{QStringLiteral("orders"), QStringLiteral("order_items"), QStringLiteral("products"),
+                                          QStringLiteral("report_days"), QStringLiteral("report_day_products"),
+                                          QStringLiteral("report_day_categories"), QStringLiteral("report_days_dirty"),
+                                          QStringLiteral("report_days_dirty_products")};
+    const QStringList tables = (core ? coreTables : legacyTables) + sharedTables;
+    DbArguments names(tables.begin(), tables.end());
+    const QString marks = QStringList(QList<QString>(tables.size(), QStringLiteral("?"))).join(QStringLiteral(", "));
+    const DbRows present =
+        gateway_.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name IN (%1)").arg(marks), names);
+    if (present.empty() || present.front().int64Or(QStringLiteral("n"), 0) != tables.size()) return false;
+    if (gateway_.rawQuery(QStringLiteral("SELECT 1 FROM report_days_dirty UNION ALL SELECT 1 FROM report_days_dirty_products LIMIT 1"))
+            .empty()) {
+        return true;
+    }
+    try {
+        gateway_.transaction([&] {
+            // A product's marks become those of the days its lines count on.
+            gateway_.rawInsert(QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT DISTINCT %1 FROM sale_items si "
+                                              "JOIN sales s ON s.id = si.sale_id WHERE si.product_id IN "
+                                              "(SELECT product_id FROM report_days_dirty_products) AND s.created_at IS NOT NULL")
+                                   .arg(EndOfDayRepository::sqlDate(QStringLiteral("s.created_at"))));
+            gateway_.rawInsert(QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT d FROM (SELECT DISTINCT %1 AS d "
+                                              "FROM order_items oi JOIN orders o ON o.id = oi.order_id WHERE oi.product_id IN "
+                                              "(SELECT product_id FROM report_days_dirty_products)) WHERE d IS NOT NULL")
+                                   .arg(EndOfDayRepository::sqlDate(
+                                       QStringLiteral("COALESCE(o.actual_delivery_date, o.updated_at, o.created_at)"))));
+            if (hasLegacyRefundLines()) {
+                gateway_.rawInsert(QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT DISTINCT %1 FROM refund_items ri "
+                                                  "JOIN refunds r ON r.id = ri.refund_id WHERE ri.product_id IN "
+                                                  "(SELECT product_id FROM report_days_dirty_products) AND r.created_at IS NOT NULL")
+                                       .arg(EndOfDayRepository::sqlDate(QStringLiteral("r.created_at"))));
+            }
+            gateway_.rawDelete(QStringLiteral("DELETE FROM report_days_dirty_products"));
+            std::vector<QDate> marked;
+            for (const SqliteRow& row : gateway_.rawQuery(QStringLiteral("SELECT day FROM report_days_dirty ORDER BY day"))) {
+                const QDate day = QDate::fromString(row.textOr(QStringLiteral("day")), QStringLiteral("yyyy-MM-dd"));
+                if (day.isValid()) marked.push_back(day);
+            }
+            for (const auto& [first, last] : reportDaySpans(marked)) {
+                const DayBounds span = DayBounds::spanning(first, last);
+                std::map<QString, ReportDayFigures> days;
+                if (core) {
+                    coreReportDays(span, first, days);
+                } else {
+                    legacyReportDays(span, days);
+                }
+                refundReportDays(span, days);
+                storeReportDayLines(span);
+                gateway_.rawDelete(QStringLiteral("DELETE FROM report_days WHERE day >= ? AND day < ?"), {span.dayKey, span.nextKey});
+                for (const auto& [key, day] : days) {
+                    if (key < span.dayKey || key >= span.nextKey) continue;
+                    gateway_.rawInsert(
+                        QStringLiteral("INSERT INTO report_days (day, matched, sales, total_cents, paid_cents, debt_cents, card_cents, "
+                                       "ledger_rows, ledger_sales, ledger_debit_cents, ledger_credit_cents, counter_cents, refunds, "
+                                       "refunded_cents, refund_cash_cents, refund_card_cents, refund_other_cents) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {key, day.matched, day.sales, day.total.value(), day.paid.value(), day.debt.value(), day.card.value(),
+                         day.ledgerRows, day.ledgerSales, day.ledgerDebit.value(), day.ledgerCredit.value(), day.counter.value(),
+                         day.refunds, day.refunded.value(), day.refundCash.value(), day.refundCard.value(), day.refundOther.value()});
+                }
+            }
+            gateway_.rawDelete(QStringLiteral("DELETE FROM report_days_dirty"));
+        });
+    } catch (const SqliteError& error) {
+        // A file opened only for reading still shows its periods.
+        qWarning().noquote() << "[SqliteReportRepository] report days not refreshed:" << error.message();
+        return false;
+    }
+    return true;
+}
+
+void SqliteReportRepository::coreReportDays(const DayBounds& span, QDate firstDay, std::map<QString, ReportDayFigures>& days) {
+    const QString dayText = EndOfDayRepository::sqlDate(QStringLiteral("s.created_at"));
+    const auto keyOf = [firstDay](const SqliteValue& day) {
+        const auto* index = std::get_if<std::int64_t>(&day);
+        return index ? firstDay.addDays(*index).toString(QStringLiteral("yyyy-MM-dd")) : textOf(day);
+    };
+    DbArguments arguments;
+    const QString dayIndex = reportDayIndexSql(QStringLiteral("s.created_at"), firstDay, span, arguments);
+    const QString where = coreSaleFilter(span, arguments);
+    for (const SqliteRow& row : gateway_.rawQuery(
+             QStringLiteral("SELECT CASE WHEN typeof(s.created_at) = 'integer' THEN %1 ELSE %2 END AS day, COUNT(*) AS matched, "
+                            "COALESCE(SUM(s.total_cents), 0) AS total, COALESCE(SUM(s.paid_cents), 0) AS paid, "
+                            "COALESCE(SUM(s.debt_cents), 0) AS debt, COALESCE(SUM(CASE WHEN %3 THEN 0 ELSE 1 END), 0) AS sales, "
+                            "COALESCE(SUM(CASE WHEN %3 THEN 0 ELSE s.total_cents END), 0) AS counter "
+                            "FROM sales s WHERE %4 GROUP BY 1")
+                 .arg(dayIndex, dayText, kCoreRefund, where),
+             arguments)) {
+        ReportDayFigures& day = days[keyOf(row.value(QStringLiteral("day")))];
+        day.matched += row.int64Or(QStringLiteral("matched"), 0);
+        day.sales += row.int64Or(QStringLiteral("sales"), 0);
+        day.total = day.total + coreCents(row.value(QStringLiteral("total")));
+        day.paid = day.paid + coreCents(row.value(QStringLiteral("paid")));
+        day.debt = day.debt + coreCents(row.value(QStringLiteral("debt")));
+        day.counter = day.counter + coreCents(row.value(QStringLiteral("counter")));
+    }
+    DbArguments paymentArguments;
+    const QString paymentDay = reportDayIndexSql(QStringLiteral("s.created_at"), firstDay, span, paymentArguments);
+    const QString paymentWhere = coreSaleFilter(span, paymentArguments);
+    for (const SqliteRow& row : gateway_.rawQuery(
+             QStringLiteral("SELECT CASE WHEN typeof(s.created_at) = 'integer' THEN %1 ELSE %2 END AS day, "
+                            "LOWER(COALESCE(p.payment_type, '')) AS type, SUM(p.amount_cents) AS amount "
+                            "FROM sale_payments p JOIN sales s ON s.id = p.sale_id WHERE %3 GROUP BY 1, 2")
+                 .arg(paymentDay, dayText, paymentWhere),
+             paymentArguments)) {
+        if (!isCardWord(row.textOr(QStringLiteral("type")))) continue;
+        ReportDayFigures& day = days[keyOf(row.value(QStringLiteral("day")))];
+        day.card = day.card + coreCents(row.value(QStringLiteral("amount")));
+    }
+}
+
+void SqliteReportRepository::legacyReportDays(const DayBounds& span, std::map<QString, ReportDayFigures>& days) {
+    DbArguments arguments;
+    const QString where = legacySaleFilter(span, arguments);
+    gateway_.rawQueryEach(
+        QStringLiteral("SELECT %1, s.total_amount, s.paid_amount, LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
+                       "CASE WHEN LOWER(COALESCE(s.payment_method, 'cash')) IN ('karma', 'mixed') THEN (SELECT ft.metadata "
+                       "FROM financial_transactions ft WHERE ft.reference_id = s.id AND ft.type = 'sale' LIMIT 1) END "
+                       "AS metadata FROM sales s WHERE %2")
+            .arg(EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")), where),
+        arguments, [&](const SqliteStatement& row) {
+            ReportDayFigures& day = days[row.columnText(0)];
+            const MoneyCents total = legacyCents(row.columnValue(1));
+            const MoneyCents paid = legacyCents(row.columnValue(2));
+            const QString method = row.columnText(3);
+            const bool isMixed = method == QLatin1String("karma") || method == QLatin1String("mixed");
+            ++day.matched;
+            ++day.sales;
+            day.total = day.total + total;
+            day.paid = day.paid + paid;
+            day.debt = day.debt + (total - paid);
+            day.card = day.card + legacyCardPart(method, paid, isMixed ? optionalText(row.columnValue(4)) : std::nullopt);
+        });
+    if (!hasObject(QStringLiteral("v_financial_ledger"))) return;
+    DbArguments ledgerArguments;
+    const QString inPeriod = span.filter(QStringLiteral("ft.created_at"), ledgerArguments);
+    // An order's rows are its delivery's, read with the delivered orders.
+    const QString notOrders = hasObject(QStringLiteral("orders"))
+                                  ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = ft.reference_id)")
+                                  : QString();
+    gateway_.rawQueryEach(QStringLiteral("SELECT %1, ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
+                                         "WHERE ft.type IN ('sale', 'cancellation') AND %2%3")
+                              .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod, notOrders),
+                          ledgerArguments, [&](const SqliteStatement& row) {
+                              ReportDayFigures& day = days[row.columnText(0)];
+                              ++day.ledgerRows;
+                              day.ledgerSales += row.columnInt64(1) == 1 ? 1 : -1;
+                              day.ledgerDebit = day.ledgerDebit + legacyCents(row.columnValue(2));
+                              day.ledgerCredit = day.ledgerCredit + legacyCents(row.columnValue(3));
+                          });
+}
+
+void SqliteReportRepository::refundReportDays(const DayBounds& span, std::map<QString, ReportDayFigures>& days) {
+    EndOfDayRepository reading(gateway_, nullptr, clock_);
+    for (const DailyMovementLine& refund : reading.fetchRefunds(span).movements) {
+        ReportDayFigures& day = days[refund.createdAt.toLocalDate()];
+        ++day.refunds;
+        day.refunded = day.refunded + refund.amount;
+    }
+    // How the money went back is the day's own reading: a split receipt lists as one line.
+    for (auto& [key, day] : days) {
+        const std::optional<DayBounds> bounds = day.refunds > 0 ? DayBounds::of(key) : std::nullopt;
+        if (!bounds) continue;
+        const RefundDataResult onDay = reading.fetchRefunds(*bounds);
+        day.refundCash = onDay.cashRefunds;
+        day.refundCard = onDay.cardRefunds;
+        day.refundOther = onDay.otherRefunds;
+    }
+}
+
+ReportSummary SqliteReportRepository::summaryFromDays(const DayBounds& period, RefundDataResult& refunds, MoneyCents& counterSales) {
+    const bool core = isCoreNextSchema();
+    ReportSummary summary;
+    const DbRows totals = gateway_.rawQuery(
+        QStringLiteral("SELECT COALESCE(SUM(sales), 0) AS sales, COALESCE(SUM(total_cents), 0) AS total, "
+                       "COALESCE(SUM(paid_cents), 0) AS paid, COALESCE(SUM(debt_cents), 0) AS debt, COALESCE(SUM(card_cents), 0) AS card, "
+                       "COALESCE(SUM(ledger_sales), 0) AS ledger_sales, COALESCE(SUM(ledger_debit_cents), 0) AS ledger_debit, "
+                       "COALESCE(SUM(ledger_credit_cents), 0) AS ledger_credit, COALESCE(SUM(counter_cents), 0) AS counter, "
+                       "COALESCE(SUM(refund_cash_cents), 0) AS refund_cash, COALESCE(SUM(refund_card_cents), 0) AS refund_card, "
+                       "COALESCE(SUM(refund_other_cents), 0) AS refund_other FROM report_days WHERE day >= ? AND day < ?"),
+        {period.dayKey, period.nextKey});
+    if (!totals.empty()) {
+        const SqliteRow& row = totals.front();
+        const auto cents = [&row](const char* column) { return MoneyCents(row.int64Or(QLatin1String(column), 0)); };
+        summary.totalSales = static_cast<int>(row.int64Or(QStringLiteral("sales"), 0));
+        summary.totalRevenue = cents("total");
+        summary.totalCollected = cents("paid");
+        summary.totalDebt = cents("debt");
+        summary.cardCollected = cents("card");
+        counterSales = cents("counter");
+        refunds.cashRefunds = cents("refund_cash");
+        refunds.cardRefunds = cents("refund_card");
+        refunds.otherRefunds = cents("refund_other");
+        // A legacy period the ledger holds is told by the ledger; card as the sales say.
+        if (!core && row.int64Or(QStringLiteral("ledger_sales"), 0) > 0) {
+            summary.totalSales = static_cast<int>(row.int64Or(QStringLiteral("ledger_sales"), 0));
+            summary.totalRevenue = cents("ledger_debit");
+            summary.totalCollected = cents("ledger_credit");
+            summary.totalDebt = summary.totalRevenue - summary.totalCollected;
+        }
+        if (!core) summary.cardCollected = std::min(summary.cardCollected, summary.totalCollected);
+    }
+    summary.cashCollected = nonNegativeCents(summary.totalCollected - summary.cardCollected);
+    summary.newCustomers = newCustomers(core, period);
+    return summary;
+}
+
+std::vector<DailyRevenue> SqliteReportRepository::dailyFromDays(const DayBounds& period) {
+    std::vector<DailyRevenue> result;
+    gateway_.rawQueryEach(
+        QStringLiteral("SELECT day, matched, sales, total_cents, debt_cents, ledger_rows, ledger_sales, ledger_debit_cents, "
+                       "ledger_credit_cents, counter_cents, refunded_cents FROM report_days WHERE day >= ? AND day < ? "
+                       "AND (matched > 0 OR ledger_rows > 0 OR refunds > 0) ORDER BY day"),
+        {period.dayKey, period.nextKey}, [&result, core = isCoreNextSchema()](const SqliteStatement& row) {
+            const QDate day = QDate::fromString(row.columnText(0), QStringLiteral("yyyy-MM-dd"));
+            if (!day.isValid()) return;
+            DailyRevenue revenue{Timestamp::fromLocal(day.year(), day.month(), day.day()), MoneyCents(row.columnInt64(3)),
+                                 static_cast<int>(row.columnInt64(2)), MoneyCents(row.columnInt64(4))};
+            // A legacy day the ledger holds is told by the ledger.
+            if (row.columnInt64(5) > 0) {
+                const MoneyCents debit(row.columnInt64(7));
+                revenue.totalAmount = debit;
+                revenue.count = static_cast<int>(row.columnInt64(6));
+                revenue.debt = debit - MoneyCents(row.columnInt64(8));
+            }
+            // A core refund receipt stays out of the day's sales; every refund then comes off.
+            if (core) revenue.totalAmount = MoneyCents(row.columnInt64(9));
+            revenue.totalAmount = revenue.totalAmount - MoneyCents(row.columnInt64(10));
+            result.push_back(revenue);
+        });
+    return result;
 }
 
 std::vector<DebtAgingRow> SqliteReportRepository::getDebtAging() {
@@ -507,8 +801,8 @@ MoneyCents roundedCents(double cents) { return MoneyCents(MoneyCents::roundHalfA
 
 namespace {
 
-// The columns of every line of a period, on either file.
-enum LineColumn { kProductId, kProductName, kLineName, kCategoryKey, kQuantity, kAmount, kFactor, kUnitPrice, kSource, kVatRate };
+// The columns of every line of a period, on either file; the local day last when asked for.
+enum LineColumn { kProductId, kProductName, kLineName, kCategoryKey, kQuantity, kAmount, kFactor, kUnitPrice, kSource, kVatRate, kLineDay };
 
 // The period's sale lines (and, with `withOrders`, the lines of the orders delivered in it), in
 // the columns above. Core amounts come as kuruş with the refund sign and the discount spread
@@ -517,7 +811,12 @@ enum LineColumn { kProductId, kProductName, kLineName, kCategoryKey, kQuantity, 
 // total is the quantity times the price of a kilogram), so sale quantities are brought to them.
 // A legacy refund's lines (`withRefunds`) come with their sign turned, as the core file stores
 // its refund receipts; their amount already holds the sale's discount.
-QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, bool withOrders, bool withRefunds) {
+QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, bool withOrders, bool withRefunds,
+                    bool withDay = false) {
+    const QString saleDay = withDay ? QStringLiteral(", ") + EndOfDayRepository::sqlDate(QStringLiteral("s.created_at")) : QString();
+    const QString orderDay =
+        withDay ? QStringLiteral(", ") + EndOfDayRepository::sqlDate(QStringLiteral("COALESCE(o.actual_delivery_date, o.updated_at, o.created_at)"))
+                : QString();
     if (core) {
         const QString weighed = QStringLiteral(
             "(LOWER(COALESCE(p.sale_type, '')) = 'weighed' OR (LOWER(COALESCE(p.sale_type, '')) <> 'piece' "
@@ -526,36 +825,37 @@ QString periodLines(bool core, const DayBounds& period, DbArguments& arguments, 
         QString sql = QStringLiteral(
                           "SELECT si.product_id, p.name, si.product_name, p.category_id, "
                           "ABS(si.quantity) / (CASE WHEN %1 THEN 1000.0 ELSE 1.0 END) * %2, ABS(si.total_cents) * %2 * %3, 1.0, "
-                          "si.unit_price_cents, 's:' || s.id, COALESCE(si.vat_rate, p.vat_rate, 0) "
+                          "si.unit_price_cents, 's:' || s.id, COALESCE(si.vat_rate, p.vat_rate, 0)%5 "
                           "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %4")
-                          .arg(weighed, sign, kCoreSaleFactor, coreSaleFilter(period, arguments));
+                          .arg(weighed, sign, kCoreSaleFactor, coreSaleFilter(period, arguments), saleDay);
         if (!withOrders) return sql;
         return sql + QStringLiteral(
                          " UNION ALL SELECT oi.product_id, p.name, oi.product_name, p.category_id, oi.quantity, oi.total_cents * %1, 1.0, "
-                         "oi.unit_price_cents, 'o:' || o.id, COALESCE(p.vat_rate, 0) "
+                         "oi.unit_price_cents, 'o:' || o.id, COALESCE(p.vat_rate, 0)%3 "
                          "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %2")
-                         .arg(kCoreOrderFactor, deliveredOrderFilter(period, arguments));
+                         .arg(kCoreOrderFactor, deliveredOrderFilter(period, arguments), orderDay);
     }
     QString sql = QStringLiteral(
                       "SELECT si.product_id, p.name, NULL, p.category, si.quantity, si.subtotal, %1, si.unit_price, 's:' || s.id, "
-                      "COALESCE(p.vat, 0) "
+                      "COALESCE(p.vat, 0)%3 "
                       "FROM sale_items si JOIN sales s ON s.id = si.sale_id LEFT JOIN products p ON p.id = si.product_id WHERE %2")
-                      .arg(kLegacySaleFactor, legacySaleFilter(period, arguments));
+                      .arg(kLegacySaleFactor, legacySaleFilter(period, arguments), saleDay);
     if (withRefunds) {
+        const QString refundDay = withDay ? QStringLiteral(", ") + EndOfDayRepository::sqlDate(QStringLiteral("r.created_at")) : QString();
         sql += QStringLiteral(
                    " UNION ALL SELECT ri.product_id, p.name, NULL, p.category, -ri.quantity, -ri.subtotal, 1.0, "
-                   "COALESCE(si.unit_price, ri.unit_refund_amount), 's:' || r.sale_id, COALESCE(p.vat, 0) "
+                   "COALESCE(si.unit_price, ri.unit_refund_amount), 's:' || r.sale_id, COALESCE(p.vat, 0)%2 "
                    "FROM refund_items ri JOIN refunds r ON r.id = ri.refund_id LEFT JOIN sale_items si ON si.id = ri.sale_item_id "
                    "LEFT JOIN products p ON p.id = ri.product_id "
                    "WHERE LOWER(COALESCE(r.status, '')) NOT IN ('cancelled', 'iptal') AND %1")
-                   .arg(period.filter(QStringLiteral("r.created_at"), arguments));
+                   .arg(period.filter(QStringLiteral("r.created_at"), arguments), refundDay);
     }
     if (!withOrders) return sql;
     return sql + QStringLiteral(
                      " UNION ALL SELECT oi.product_id, p.name, NULL, p.category, oi.quantity, oi.quantity * oi.unit_price, %1, "
-                     "oi.unit_price, 'o:' || o.id, COALESCE(p.vat, 0) "
+                     "oi.unit_price, 'o:' || o.id, COALESCE(p.vat, 0)%3 "
                      "FROM order_items oi JOIN orders o ON o.id = oi.order_id LEFT JOIN products p ON p.id = oi.product_id WHERE %2")
-                     .arg(kLegacyOrderFactor, deliveredOrderFilter(period, arguments));
+                     .arg(kLegacyOrderFactor, deliveredOrderFilter(period, arguments), orderDay);
 }
 
 double number(const SqliteStatement& row, int column, double fallback) { return row.isNull(column) ? fallback : row.columnDouble(column); }
@@ -581,7 +881,27 @@ std::map<QString, QString> SqliteReportRepository::categoryNames() {
     return names;
 }
 
-std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const DateRange& range) {
+struct SqliteReportRepository::CategoryTotal {
+    double cents = 0.0;
+    int sources = 0;
+};
+
+struct SqliteReportRepository::ProductTotal {
+    QString name;
+    QString category;
+    double quantity = 0.0;
+    double cents = 0.0;
+    double unitCents = 0.0;
+    int lines = 0;
+};
+
+// By day key ("" for a whole period), then by category name or product id.
+struct SqliteReportRepository::LineSums {
+    std::map<QString, std::map<QString, CategoryTotal>> categories;
+    std::map<QString, std::map<QString, ProductTotal>> products;
+};
+
+void SqliteReportRepository::sumPeriodLines(const DayBounds& period, bool byDay, LineSums& sums) {
     const bool core = isCoreNextSchema();
     const std::map<QString, QString> names = categoryNames();
     // The category's own name when the catalogue has one, else the product's stored value.
@@ -590,24 +910,145 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
         const QString name = (named != names.end() ? named->second : key).trimmed();
         return name.isEmpty() ? QStringLiteral("Genel") : name;
     };
-    struct Total {
-        double cents = 0.0;
-        QSet<QString> sources;
-    };
-    std::map<QString, Total> totals;
+    std::map<QString, std::map<QString, QSet<QString>>> sources;
     DbArguments arguments;
-    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true, hasLegacyRefundLines()), arguments,
-                          [&](const SqliteStatement& row) {
-        Total& total = totals[categoryOf(text(row, kCategoryKey))];
+    gateway_.rawQueryEach(periodLines(core, period, arguments, true, hasLegacyRefundLines(), byDay), arguments, [&](const SqliteStatement& row) {
+        const QString day = byDay ? text(row, kLineDay) : QString();
+        const QString category = categoryOf(text(row, kCategoryKey));
         const double cents = lineCents(core, row);
-        total.cents += cents;
+        sums.categories[day][category].cents += cents;
         // A refund takes its money back; it is no sale of its own.
-        if (cents >= 0) total.sources.insert(text(row, kSource));
+        if (cents >= 0) sources[day][category].insert(text(row, kSource));
+
+        const QString id = text(row, kProductId);
+        ProductTotal& product = sums.products[day][id];
+        if (product.lines == 0) {
+            product.name = text(row, kProductName);
+            if (product.name.isEmpty()) product.name = text(row, kLineName);
+            if (product.name.isEmpty()) product.name = QStringLiteral("Bilinmeyen Ürün");
+            product.category = text(row, kCategoryKey);
+            const auto named = names.find(product.category);
+            if (named != names.end()) product.category = named->second;
+            if (product.category.trimmed().isEmpty()) product.category = QStringLiteral("Genel");
+        }
+        product.quantity += number(row, kQuantity, 0.0);
+        product.cents += cents;
+        product.unitCents += unitCents(core, row);
+        ++product.lines;
     });
+    for (const auto& [day, categories] : sources) {
+        for (const auto& [category, saleIds] : categories) sums.categories[day][category].sources = static_cast<int>(saleIds.size());
+    }
+}
+
+namespace {
+
+// A month's line rows sit beside its days' in the same tables, keyed "M" and "yyyy-MM": after
+// every digit, so no range of days ever meets one.
+QString reportMonthKey(QDate firstOfMonth) { return QStringLiteral("M") + firstOfMonth.toString(QStringLiteral("yyyy-MM")); }
+
+QString reportDayKey(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A period's line rows: its whole months from their month rows, the days around them from day
+// rows. Three key ranges, any of them empty.
+DbArguments reportLineRanges(const DayBounds& period) {
+    const QDate first = QDate::fromString(period.dayKey, QStringLiteral("yyyy-MM-dd"));
+    const QDate after = QDate::fromString(period.nextKey, QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid() || !after.isValid() || after <= first) return {period.dayKey, period.dayKey, QString(), QString(), QString(), QString()};
+    const QDate firstWhole = first.day() == 1 ? first : QDate(first.year(), first.month(), 1).addMonths(1);
+    const QDate endWhole(after.year(), after.month(), 1);
+    if (firstWhole >= endWhole) return {period.dayKey, period.nextKey, QString(), QString(), QString(), QString()};
+    return {period.dayKey, reportDayKey(firstWhole), reportMonthKey(firstWhole), reportMonthKey(endWhole), reportDayKey(endWhole),
+            period.nextKey};
+}
+
+const QString kReportLineRangesWhere =
+    QStringLiteral("((day >= ? AND day < ?) OR (day >= ? AND day < ?) OR (day >= ? AND day < ?))");
+
+}  // namespace
+
+void SqliteReportRepository::storeReportDayLines(const DayBounds& span) {
+    const DbArguments days{span.dayKey, span.nextKey};
+    gateway_.rawDelete(QStringLiteral("DELETE FROM report_day_products WHERE day >= ? AND day < ?"), days);
+    gateway_.rawDelete(QStringLiteral("DELETE FROM report_day_categories WHERE day >= ? AND day < ?"), days);
+    LineSums sums;
+    sumPeriodLines(span, true, sums);
+    for (const auto& [day, categories] : sums.categories) {
+        if (day < span.dayKey || day >= span.nextKey) continue;
+        for (const auto& [category, total] : categories) {
+            gateway_.rawInsert(QStringLiteral("INSERT INTO report_day_categories (day, category, cents, sources) VALUES (?, ?, ?, ?)"),
+                               {day, category, total.cents, std::int64_t{total.sources}});
+        }
+    }
+    for (const auto& [day, products] : sums.products) {
+        if (day < span.dayKey || day >= span.nextKey) continue;
+        for (const auto& [id, total] : products) {
+            gateway_.rawInsert(QStringLiteral("INSERT INTO report_day_products (day, product_id, name, category, quantity, cents, "
+                                              "unit_cents, lines) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                               {day, id, total.name, total.category, total.quantity, total.cents, total.unitCents,
+                                std::int64_t{total.lines}});
+        }
+    }
+    // The months the span touches, summed again from their days.
+    const QDate first = QDate::fromString(span.dayKey, QStringLiteral("yyyy-MM-dd"));
+    const QDate after = QDate::fromString(span.nextKey, QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid() || !after.isValid()) return;
+    for (QDate month(first.year(), first.month(), 1); month < after; month = month.addMonths(1)) {
+        const DbArguments monthDays{reportMonthKey(month), reportDayKey(month), reportDayKey(month.addMonths(1))};
+        gateway_.rawDelete(QStringLiteral("DELETE FROM report_day_products WHERE day = ?"), {monthDays.front()});
+        gateway_.rawDelete(QStringLiteral("DELETE FROM report_day_categories WHERE day = ?"), {monthDays.front()});
+        gateway_.rawInsert(QStringLiteral("INSERT INTO report_day_products (day, product_id, name, category, quantity, cents, unit_cents, "
+                                          "lines) SELECT ?, product_id, MAX(name), MAX(category), SUM(quantity), SUM(cents), "
+                                          "SUM(unit_cents), SUM(lines) FROM report_day_products WHERE day >= ? AND day < ? "
+                                          "GROUP BY product_id"),
+                           monthDays);
+        gateway_.rawInsert(QStringLiteral("INSERT INTO report_day_categories (day, category, cents, sources) SELECT ?, category, "
+                                          "SUM(cents), SUM(sources) FROM report_day_categories WHERE day >= ? AND day < ? "
+                                          "GROUP BY category"),
+                           monthDays);
+    }
+}
+
+void SqliteReportRepository::linesFromDays(const DayBounds& period, bool isProducts, LineSums& sums) {
+    const DbArguments ranges = reportLineRanges(period);
+    if (!isProducts) {
+        std::map<QString, CategoryTotal>& categories = sums.categories[QString()];
+        gateway_.rawQueryEach(QStringLiteral("SELECT category, SUM(cents), SUM(sources) FROM report_day_categories WHERE %1 "
+                                             "GROUP BY category")
+                                  .arg(kReportLineRangesWhere),
+                              ranges, [&categories](const SqliteStatement& row) {
+                                  CategoryTotal& total = categories[row.columnText(0)];
+                                  total.cents += row.columnDouble(1);
+                                  total.sources += static_cast<int>(row.columnInt64(2));
+                              });
+        return;
+    }
+    std::map<QString, ProductTotal>& products = sums.products[QString()];
+    gateway_.rawQueryEach(QStringLiteral("SELECT product_id, MAX(name), MAX(category), SUM(quantity), SUM(cents), SUM(unit_cents), "
+                                         "SUM(lines) FROM report_day_products WHERE %1 GROUP BY product_id")
+                              .arg(kReportLineRangesWhere),
+                          ranges, [&products](const SqliteStatement& row) {
+                              ProductTotal& total = products[row.columnText(0)];
+                              total.name = row.columnText(1);
+                              total.category = row.columnText(2);
+                              total.quantity += row.columnDouble(3);
+                              total.cents += row.columnDouble(4);
+                              total.unitCents += row.columnDouble(5);
+                              total.lines += static_cast<int>(row.columnInt64(6));
+                          });
+}
+
+std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const DateRange& range) {
+    LineSums sums;
+    if (refreshReportDays()) {
+        linesFromDays(periodOf(range), false, sums);
+    } else {
+        sumPeriodLines(periodOf(range), false, sums);
+    }
     std::vector<CategoryRevenue> result;
     MoneyCents grand;
-    for (const auto& [name, total] : totals) {
-        result.push_back({name, roundedCents(total.cents), static_cast<int>(total.sources.size()), 0.0});
+    for (const auto& [name, total] : sums.categories[QString()]) {
+        result.push_back({name, roundedCents(total.cents), total.sources, 0.0});
         grand = grand + result.back().totalAmount;
     }
     std::stable_sort(result.begin(), result.end(),
@@ -619,40 +1060,22 @@ std::vector<CategoryRevenue> SqliteReportRepository::getCategoryRevenue(const Da
 }
 
 std::vector<ProductPerformance> SqliteReportRepository::getTopProducts(const DateRange& range, int limit) {
-    const bool core = isCoreNextSchema();
-    struct Sums {
-        ProductPerformance product;
-        double cents = 0.0;
-        double unitCents = 0.0;
-        int lines = 0;
-    };
-    std::map<QString, Sums> byProduct;
-    DbArguments arguments;
-    gateway_.rawQueryEach(periodLines(core, periodOf(range), arguments, true, hasLegacyRefundLines()), arguments,
-                          [&](const SqliteStatement& row) {
-        const QString id = text(row, kProductId);
-        Sums& sums = byProduct[id];
-        if (sums.lines == 0) {
-            sums.product.productId = id;
-            sums.product.productName = text(row, kProductName);
-            if (sums.product.productName.isEmpty()) sums.product.productName = text(row, kLineName);
-            if (sums.product.productName.isEmpty()) sums.product.productName = QStringLiteral("Bilinmeyen Ürün");
-            sums.product.category = text(row, kCategoryKey);
-        }
-        sums.product.quantitySold += number(row, kQuantity, 0.0);
-        sums.cents += lineCents(core, row);
-        sums.unitCents += unitCents(core, row);
-        ++sums.lines;
-    });
-    const std::map<QString, QString> names = categoryNames();
+    LineSums sums;
+    if (refreshReportDays()) {
+        linesFromDays(periodOf(range), true, sums);
+    } else {
+        sumPeriodLines(periodOf(range), false, sums);
+    }
     std::vector<ProductPerformance> result;
-    for (auto& [id, sums] : byProduct) {
-        ProductPerformance product = std::move(sums.product);
-        product.revenue = roundedCents(sums.cents);
-        product.averagePrice = roundedCents(sums.unitCents / sums.lines);
-        const auto named = names.find(product.category);
-        if (named != names.end()) product.category = named->second;
-        if (product.category.trimmed().isEmpty()) product.category = QStringLiteral("Genel");
+    for (const auto& [id, total] : sums.products[QString()]) {
+        if (total.lines <= 0) continue;
+        ProductPerformance product;
+        product.productId = id;
+        product.productName = total.name;
+        product.category = total.category;
+        product.quantitySold = total.quantity;
+        product.revenue = roundedCents(total.cents);
+        product.averagePrice = roundedCents(total.unitCents / total.lines);
         result.push_back(std::move(product));
     }
     std::stable_sort(result.begin(), result.end(),

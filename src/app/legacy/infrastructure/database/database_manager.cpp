@@ -18,6 +18,7 @@
 #include "infrastructure/database/database_open_hooks.h"
 #include "infrastructure/database/database_storage_support.h"
 #include "infrastructure/database/pending_sale_receipts.h"
+#include "infrastructure/database/report_days.h"
 #include "infrastructure/database/durability_pragmas.h"
 #include "infrastructure/database/schema/database_schema.h"
 #include "infrastructure/database/schema/database_schema_auxiliary.h"
@@ -179,6 +180,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
     DatabaseStorageSupport::standardizeCustomerNamesToTurkishUppercase(*db);
     CustomerSearchColumns::ensure(*db);
     CustomerDuplicateKeys::ensure(*db);
+    if (ReportDays::ensure(*db)) qDebug().noquote() << "[DatabaseManager] open step: report days marked for a rebuild";
     DatabaseSchemaAuxiliary::ensureReadIndexes(*db);
     if (!isInMemory()) DatabaseFileRecovery::recordSuccessfulOpen(getLegacyDatabasePath(), clock());
     return db;

@@ -20,6 +20,7 @@
 #include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/database/pending_sale_receipts.h"
+#include "infrastructure/database/report_days.h"
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
 
@@ -230,6 +231,7 @@ std::shared_ptr<SqliteConnection> openConnectionAtCurrentVersion(const QString& 
         ProductCatalogueColumns::ensure(*connection, ProductCatalogueColumns::Engine::core);
         CustomerDuplicateKeys::ensure(*connection);
         CustomerNameOrderColumn::ensure(*connection);
+        if (ReportDays::ensure(*connection)) qDebug().noquote() << "[CoreAppDatabase] report days marked for a rebuild";
         if (PendingSaleReceipts::ensure(*connection)) qDebug().noquote() << "[CoreAppDatabase] pending_sale_receipts added";
     } catch (...) {
         connection->close();

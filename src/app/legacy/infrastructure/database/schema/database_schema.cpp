@@ -1,6 +1,7 @@
 #include "infrastructure/database/schema/database_schema.h"
 
 #include "infrastructure/database/customer_duplicate_keys.h"
+#include "infrastructure/database/report_days.h"
 #include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/database/product_search_index.h"
@@ -148,6 +149,7 @@ void DatabaseSchema::createTables(SqliteConnection& db, const Clock& clock) {
     ProductCatalogueColumns::ensure(db, ProductCatalogueColumns::Engine::legacy);
     CustomerSearchColumns::ensure(db);
     CustomerDuplicateKeys::ensure(db);
+    ReportDays::ensure(db);
     run(db, kCreateAuditEvents);
     createIndexes(db, {"idx_audit_events_timestamp", "idx_audit_events_type"});
     run(db, kCreateBusinessProfile);
