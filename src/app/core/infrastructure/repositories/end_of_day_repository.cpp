@@ -405,23 +405,7 @@ void EndOfDayRepository::legacyOrderPayments(const DayBounds& day, std::vector<D
                 amount = legacyCents(row.value(QStringLiteral("amount")));
             }
             if (!isSomething(amount)) continue;
-            MoneyCents cash = amount;
-            MoneyCents card;
-            if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
-                const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.value(QStringLiteral("metadata"))));
-                if (breakdown.present) {
-                    cash = breakdown.cash;
-                    card = breakdown.card;
-                    if (breakdown.broken) {
-                        // What was read of the cash stays, or the whole amount when nothing was.
-                        card = MoneyCents::zero;
-                        if (breakdown.cash == MoneyCents::zero) cash = amount;
-                    }
-                }
-            } else if (isCardWord(method)) {
-                cash = MoneyCents::zero;
-                card = amount;
-            }
+            const auto [cash, card] = splitLegacyPayment(method, optionalText(row.value(QStringLiteral("metadata"))), amount);
             if (row.int64Or(QStringLiteral("on_day"), 0) != 0) {
                 order->cashToday = order->cashToday + cash;
                 order->cardToday = order->cardToday + card;

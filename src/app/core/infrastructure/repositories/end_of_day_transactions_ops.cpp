@@ -215,23 +215,7 @@ TransactionsDataResult EndOfDayRepository::legacyTransactions(const DayBounds& d
         // A payment row may keep its figure in `amount` with `paid_amount` left at its default 0.
         const MoneyCents amount = type == QLatin1String("sale") || isSomething(paidColumn) ? paidColumn : amountColumn;
         if (!isSomething(amount)) continue;
-        MoneyCents cash = amount;
-        MoneyCents card;
-        if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
-            const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.value(QStringLiteral("metadata"))));
-            if (breakdown.present) {
-                cash = breakdown.cash;
-                card = breakdown.card;
-                if (breakdown.broken) {
-                    // What was read of the cash stays, or the whole amount when nothing was.
-                    card = MoneyCents::zero;
-                    if (breakdown.cash == MoneyCents::zero) cash = amount;
-                }
-            }
-        } else if (isCardWord(method)) {
-            cash = MoneyCents::zero;
-            card = amount;
-        }
+        const auto [cash, card] = splitLegacyPayment(method, optionalText(row.value(QStringLiteral("metadata"))), amount);
         if (ledger.order && type == QLatin1String("sale")) {
             result.movements.push_back(movement(ledger, "order_deposit", QStringLiteral("Sipariş Kaporası"), amount, method, "in", detail));
             addTo(result.orderDepositCash, result.orderDepositCard, cash, card);

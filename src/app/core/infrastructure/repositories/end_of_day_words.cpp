@@ -134,4 +134,18 @@ PaymentBreakdown readPaymentBreakdown(const std::optional<QString>& metadata) {
     return breakdown;
 }
 
+CashAndCard splitLegacyPayment(const QString& method, const std::optional<QString>& metadata, MoneyCents amount) {
+    CashAndCard split{amount, MoneyCents::zero};
+    if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
+        const PaymentBreakdown breakdown = readPaymentBreakdown(metadata);
+        if (breakdown.present) {
+            split = {breakdown.cash, breakdown.card};
+            if (breakdown.broken) split = {breakdown.cash == MoneyCents::zero ? amount : breakdown.cash, MoneyCents::zero};
+        }
+    } else if (isCardWord(method)) {
+        split = {MoneyCents::zero, amount};
+    }
+    return split;
+}
+
 }  // namespace korvala::end_of_day

@@ -40,4 +40,13 @@ struct PaymentBreakdown {
 // Writes one debug line when the breakdown cannot be read.
 PaymentBreakdown readPaymentBreakdown(const std::optional<QString>& metadata);
 
+// A legacy payment row's `amount` split into drawer cash and card by its lower-cased method: a
+// mixed row by its breakdown (what was read of the cash when it breaks, or the whole amount when
+// nothing was), a card word all card, anything else all cash.
+struct CashAndCard {
+    MoneyCents cash;
+    MoneyCents card;
+};
+CashAndCard splitLegacyPayment(const QString& method, const std::optional<QString>& metadata, MoneyCents amount);
+
 }  // namespace korvala::end_of_day
