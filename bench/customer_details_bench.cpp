@@ -184,11 +184,18 @@ void BM_RebuildAfterCollection(benchmark::State& state, bool isCore, int size) {
     if (page.ledgerModel()->rowCount() < std::min(rowCount(size), kCustomerLedgerPageRows)) std::abort();
 }
 
+// "/<size>", appended rather than prefixed: GCC 12 warns wrongly of an overlap on `"/" + string`.
+std::string sizePart(int size) {
+    std::string part = "/";
+    part += std::to_string(size);
+    return part;
+}
+
 void registerAll() {
     for (const bool isCore : {false, true}) {
         const std::string db = isCore ? "core" : "legacy";
         for (const int size : kLedgerSizes) {
-            const std::string rows = "/" + std::to_string(size);
+            const std::string rows = sizePart(size);
             benchmark::RegisterBenchmark(("page_first_build/" + db + rows).c_str(), BM_FirstBuild, isCore, size);
             benchmark::RegisterBenchmark(("page_rebuild_after_collection/" + db + rows).c_str(), BM_RebuildAfterCollection, isCore, size);
             benchmark::RegisterBenchmark(("bare_page_read/" + db + rows).c_str(), BM_BarePage, isCore, size);
@@ -208,13 +215,13 @@ void printFigures() {
                 "page model", "whole read");
     for (const std::string db : {"legacy", "core"}) {
         for (const int size : kLedgerSizes) {
-            const std::string rows = "/" + std::to_string(size);
+            const std::string rows = sizePart(size);
             std::printf("%-16s %7d %12.3f %12.3f %12.3f %10.3f %12.3f\n", db.c_str(), rowCount(size),
                         at("page_first_build/" + db + rows), at("page_rebuild_after_collection/" + db + rows),
                         at("bare_page_read/" + db + rows), at("page_model/" + db + rows), at("whole_ledger_read/" + db + rows));
         }
-        const std::string smallest = "/" + std::to_string(kLedgerSizes[0]);
-        const std::string largest = "/" + std::to_string(kLedgerSizes[std::size(kLedgerSizes) - 1]);
+        const std::string smallest = sizePart(kLedgerSizes[0]);
+        const std::string largest = sizePart(kLedgerSizes[std::size(kLedgerSizes) - 1]);
         for (const std::string figure : {"page_first_build/", "page_rebuild_after_collection/"}) {
             const double first = at(figure + db + smallest);
             const double last = at(figure + db + largest);

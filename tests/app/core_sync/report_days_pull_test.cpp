@@ -120,7 +120,9 @@ TEST_F(ReportDaysPullTest, PulledAndLocalSalesInTurnKeepTheDayRowsAtTheFullSums)
     for (const auto& [name, run] : steps) {
         SCOPED_TRACE(name);
         run();
-        if (const auto check = landed.find(name); check != landed.end()) EXPECT_TRUE(check->second());
+        if (const auto check = landed.find(name); check != landed.end()) {
+            EXPECT_TRUE(check->second());
+        }
         expectTheFullSums();
     }
     EXPECT_GT(reports->getSummary(DateRange::thisMonth(clock)).totalRevenue, MoneyCents::zero);

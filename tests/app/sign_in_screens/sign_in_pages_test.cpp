@@ -200,7 +200,9 @@ TEST_F(SignInPagesTest, AfterASignOutOrUserSwitchTheFormHoldsNoPassword) {
         runTask(notifier_->login(QStringLiteral("kasa@example.test"), kPassword, item.isRemembered));
         ASSERT_TRUE(notifier_->currentUser());
         // The form leads home after its sign-in; the session ends from there.
-        if (isOnTheForm) ASSERT_TRUE(QTest::qWaitFor([&] { return router_->location() == QStringLiteral("/"); }, 60'000));
+        if (isOnTheForm) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return router_->location() == QStringLiteral("/"); }, 60'000));
+        }
         runTask(notifier_->logout(QStringLiteral("Çıkış yapıldı."), QString::fromLatin1(item.code)));
         EXPECT_EQ(notifier_->getRememberedPassword(), std::nullopt);
         router_->go(QStringLiteral("/login"));
