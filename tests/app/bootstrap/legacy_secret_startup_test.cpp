@@ -107,6 +107,8 @@ TEST_P(LegacySecretStartupTest, StartMovesTheClearSmsKeyAndNoFileKeepsIt) {
     EXPECT_EQ(filesHoldingSecret(path(), key).join(QLatin1Char('\n')).toStdString(), "");
 
     // The next start's open makes the snapshot again, from the cleared file.
+    waitForSyncPass();
+    waitForStartedBackup();
     root_.reset();
     host_.reset();
     AppBootstrap::resetForRetry(*manager_);
@@ -126,6 +128,8 @@ TEST_P(LegacySecretStartupTest, AStartClosedBeforeItsScrubRanLeavesTheNextStartT
     if (c.isLegacyEngineKept) keepLegacyEngine();
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready);
+    // Closed as a quit does: the first pass, still waiting on the cloud, ends before its start.
+    waitForSyncPass();
     root_.reset();
     host_.reset();
     AppBootstrap::resetForRetry(*manager_);
