@@ -1,5 +1,6 @@
 // Open of an existing core file and the balance reconciliation, each beside the same SQL sent
 // straight to sqlite3 (captured from the handle's own connection), so the wrapper's cost shows.
+#include <string_view>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -23,11 +24,13 @@ constexpr int kOpenRowsPerCustomer = 40;       // about 50 MB on disk
 bool capturing = false;
 std::vector<std::string> captured;
 
-int traceStatement(unsigned, void*, void* statement, void*) {
+int traceStatement(unsigned, void*, void* statement, void* text) {
     if (!capturing) return 0;
+    // A trigger's run is reported as "-- TRIGGER <name>" on its firing statement, whose expanded
+    // text is the firing statement's own: it replays by itself.
+    if (text && std::string_view(static_cast<const char*>(text)).rfind("--", 0) == 0) return 0;
     char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-    // Statements run by triggers are reported with a leading comment; they replay by themselves.
-    if (sql && std::string(sql).rfind("--", 0) != 0) captured.emplace_back(sql);
+    if (sql) captured.emplace_back(sql);
     sqlite3_free(sql);
     return 0;
 }

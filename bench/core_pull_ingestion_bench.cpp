@@ -4,6 +4,7 @@
 // Then pages that mix three-line sales, refunds, orders, ledger movements, products and
 // customers as a shop's day would, beside the same writes sent straight to sqlite3 in one
 // transaction. Goal: 5 000 changes a second.
+#include <string_view>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -192,8 +193,11 @@ BENCHMARK(BM_CatalogueAndLedgerPages)->Unit(benchmark::kMillisecond)->MinTime(3.
 bool capturing = false;
 std::vector<std::string> captured;
 
-int traceStatement(unsigned, void*, void* statement, void*) {
+int traceStatement(unsigned, void*, void* statement, void* text) {
     if (!capturing) return 0;
+    // A trigger's run is reported as "-- TRIGGER <name>" on its firing statement: replayed, that
+    // statement would run twice, and the triggers run by themselves on the copy.
+    if (text && std::string_view(static_cast<const char*>(text)).rfind("--", 0) == 0) return 0;
     char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
     if (sql) {
         const std::string text(sql);

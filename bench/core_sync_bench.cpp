@@ -1,6 +1,7 @@
 // One push cycle's local work (heal, select, mark in flight, apply a 100-row answer made in
 // memory) on an outbox of 50 000 rows of which 100 are pending, beside the same statements
 // sent straight to sqlite3 (captured from the processor's own connection).
+#include <string_view>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -25,10 +26,13 @@ constexpr int kPending = 100;
 bool capturing = false;
 std::vector<std::string> captured;
 
-int traceStatement(unsigned, void*, void* statement, void*) {
+int traceStatement(unsigned, void*, void* statement, void* text) {
     if (!capturing) return 0;
+    // A trigger's run is reported as "-- TRIGGER <name>" on its firing statement, whose expanded
+    // text is the firing statement's own: it replays by itself.
+    if (text && std::string_view(static_cast<const char*>(text)).rfind("--", 0) == 0) return 0;
     char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-    if (sql && std::string(sql).rfind("--", 0) != 0) captured.emplace_back(sql);
+    if (sql) captured.emplace_back(sql);
     sqlite3_free(sql);
     return 0;
 }

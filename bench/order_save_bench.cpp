@@ -255,8 +255,9 @@ struct FloorFile {
             "('categories', 'branches', 'customers', 'products', 'orders', 'order_items', 'order_number_sequence', "
             "'stock_movements', 'ledger_entries', 'sync_events', 'sync_entity_versions', 'app_settings')");
         for (const SqliteRow& entry :
-             core.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name IN ") + tables +
-                        QStringLiteral(" AND sql IS NOT NULL AND type IN ('table', 'index', 'trigger') "
+             core.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE (tbl_name IN ") + tables +
+                        // The report days' marks are written by the orders' own triggers.
+                        QStringLiteral(" OR tbl_name LIKE 'report\\_day%' ESCAPE '\\') AND sql IS NOT NULL AND type IN ('table', 'index', 'trigger') "
                                        "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END"))) {
             exec(entry.textOr(QStringLiteral("sql")).toStdString());
         }
