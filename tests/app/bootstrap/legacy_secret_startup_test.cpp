@@ -128,8 +128,10 @@ TEST_P(LegacySecretStartupTest, AStartClosedBeforeItsScrubRanLeavesTheNextStartT
     if (c.isLegacyEngineKept) keepLegacyEngine();
     startApp();
     ASSERT_EQ(phase(), AppStartState::Phase::ready);
-    // Closed as a quit does: the first pass, still waiting on the cloud, ends before its start.
+    // Closed as a quit does: the first pass, still waiting on the cloud, and a backup the start
+    // may have begun end before their start.
     waitForSyncPass();
+    waitForStartedBackup();
     root_.reset();
     host_.reset();
     AppBootstrap::resetForRetry(*manager_);
