@@ -375,6 +375,21 @@ OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const DayBounds& day) {
     return breakdown;
 }
 
+namespace {
+
+// The ids of orders[first, last) as the "?, ?, …" of an IN list, their values appended.
+QString deliveredOrderIdMarks(const std::vector<DeliveredOrderLine>& orders, std::size_t first, std::size_t last,
+                              DbArguments& arguments) {
+    QStringList marks;
+    for (std::size_t i = first; i < last; ++i) {
+        arguments.push_back(orders[i].id);
+        marks.append(QStringLiteral("?"));
+    }
+    return marks.join(QLatin1Char(','));
+}
+
+}  // namespace
+
 void EndOfDayRepository::legacyOrderPayments(const DayBounds& day, std::vector<DeliveredOrderLine>& orders) {
     // All the day's deliveries in one statement per batch, as on the core file.
     QHash<QString, DeliveredOrderLine*> byId;
@@ -383,16 +398,12 @@ void EndOfDayRepository::legacyOrderPayments(const DayBounds& day, std::vector<D
         const std::size_t last = std::min(orders.size(), first + kIdsPerStatement);
         DbArguments arguments;
         const QString onDay = day.filter(QStringLiteral("created_at"), arguments);
-        QStringList marks;
-        for (std::size_t i = first; i < last; ++i) {
-            arguments.push_back(orders[i].id);
-            marks.append(QStringLiteral("?"));
-        }
+        const QString marks = deliveredOrderIdMarks(orders, first, last, arguments);
         for (const SqliteRow& row : gateway_.rawQuery(
                  QStringLiteral("SELECT reference_id, type, amount, paid_amount, LOWER(COALESCE(payment_method, '')) AS method, "
                                 "metadata, %1 AS on_day FROM financial_transactions WHERE reference_id IN (%2) "
                                 "AND COALESCE(is_deleted, 0) = 0")
-                     .arg(onDay, marks.join(QLatin1Char(','))),
+                     .arg(onDay, marks),
                  arguments)) {
             DeliveredOrderLine* const order = byId.value(textOf(row.value(QStringLiteral("reference_id"))));
             if (!order) continue;
@@ -425,15 +436,11 @@ void EndOfDayRepository::coreOrderPayments(const DayBounds& day, std::vector<Del
         const std::size_t last = std::min(orders.size(), first + kIdsPerStatement);
         DbArguments arguments;
         const QString onDay = day.filter(QStringLiteral("created_at"), arguments);
-        QStringList marks;
-        for (std::size_t i = first; i < last; ++i) {
-            arguments.push_back(orders[i].id);
-            marks.append(QStringLiteral("?"));
-        }
+        const QString marks = deliveredOrderIdMarks(orders, first, last, arguments);
         gateway_.rawQueryEach(
             QStringLiteral("SELECT reference_sale_id, entry_type, amount_cents, description, %1 AS on_day FROM ledger_entries "
                            "WHERE reference_sale_id IN (%2)")
-                .arg(onDay, marks.join(QLatin1Char(','))),
+                .arg(onDay, marks),
             arguments, [&byId](const SqliteStatement& row) {
                 DeliveredOrderLine* const order = byId.value(textOf(row.columnValue(0)));
                 if (!order) return;
