@@ -55,6 +55,8 @@ const std::vector<ExpectedTable> kExpectedTables = {
     {"report_day_categories", {"day TEXT", "category TEXT", "cents REAL", "sources INTEGER"}},
     {"report_days_dirty", {"day TEXT"}},
     {"report_days_dirty_products", {"product_id TEXT"}},
+    {"customer_ledger_figures", {"customer_id TEXT", "rows INTEGER", "debit_cents INTEGER", "credit_cents INTEGER", "owed_cents INTEGER", "repaid_cents INTEGER", "unsettled_cents INTEGER", "textual_rows INTEGER"}},
+    {"customer_ledger_figures_dirty", {"customer_id TEXT"}},
     {"print_job_attempts", {"id INTEGER", "job_id TEXT", "attempt_no INTEGER", "started_at TEXT", "completed_at TEXT", "outcome TEXT", "error_code TEXT", "error_message TEXT", "transport_observation_json TEXT"}},
     {"warehouses", {"id TEXT", "company_id TEXT", "name TEXT", "location TEXT", "capacity_kg REAL", "current_stock_kg REAL", "average_rendiment REAL", "is_active INTEGER", "created_at TEXT", "updated_at TEXT"}},
     {"customer_hazelnut_escrow", {"id TEXT", "company_id TEXT", "customer_id TEXT", "warehouse_id TEXT", "receipt_no TEXT", "gross_kg REAL", "sack_count INTEGER", "tare_kg REAL", "net_kg REAL", "rendiment REAL", "remaining_kg REAL", "status TEXT", "notes TEXT", "created_by TEXT", "created_at TEXT", "updated_at TEXT"}},
@@ -137,6 +139,8 @@ TEST_F(LegacySchemaTest, NewFileHasEveryIndexTriggerAndView) {
     for (const char* table : {"sales", "sale_items", "ledger", "orders", "order_items", "products", "refunds", "refund_items"}) {
         for (const char* event : {"ai", "au", "ad"}) triggers.insert(QStringLiteral("report_days_%1_%2").arg(table, event));
     }
+    // So do each customer's ledger figures.
+    for (const char* event : {"bi", "ai", "au", "ad"}) triggers.insert(QStringLiteral("customer_ledger_figures_%1").arg(event));
     EXPECT_EQ(namesOf(connection, "trigger"), triggers);
     EXPECT_TRUE(connection.tableExists(QStringLiteral("product_search_fts")));
     EXPECT_EQ(connection.queryInt64(QStringLiteral("SELECT COUNT(*) FROM product_search_fts")), 0);

@@ -18,6 +18,7 @@
 #include "infrastructure/database/database_open_hooks.h"
 #include "infrastructure/database/database_storage_support.h"
 #include "infrastructure/database/pending_sale_receipts.h"
+#include "infrastructure/database/customer_ledger_figures.h"
 #include "infrastructure/database/report_days.h"
 #include "infrastructure/database/durability_pragmas.h"
 #include "infrastructure/database/schema/database_schema.h"
@@ -181,6 +182,7 @@ std::unique_ptr<SqliteConnection> DatabaseManager::openAndSetupDatabase() {
     CustomerSearchColumns::ensure(*db);
     CustomerDuplicateKeys::ensure(*db);
     if (ReportDays::ensure(*db)) qDebug().noquote() << "[DatabaseManager] open step: report days marked for a rebuild";
+    if (CustomerLedgerFigures::ensure(*db)) qDebug().noquote() << "[DatabaseManager] open step: customer ledger figures summed again";
     DatabaseSchemaAuxiliary::ensureReadIndexes(*db);
     if (!isInMemory()) DatabaseFileRecovery::recordSuccessfulOpen(getLegacyDatabasePath(), clock());
     return db;

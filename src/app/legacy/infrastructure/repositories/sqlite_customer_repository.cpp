@@ -9,6 +9,7 @@
 #include "infrastructure/repositories/customer_queries.h"
 #include "infrastructure/repositories/dated_debtor_walk.h"
 #include "infrastructure/database/customer_duplicate_keys.h"
+#include "infrastructure/database/customer_ledger_figures.h"
 #include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
@@ -155,6 +156,45 @@ void putDebtDates(DbExecutor& db, std::vector<Json>& rows) {
         row["latest_debt_date"] = found == dates.end() ? Json(nullptr) : found->second.second;
     }
 }
+
+// The stored figures of the customer's ledger: none when the file keeps none.
+std::optional<SqliteRow> storedLedgerFigures(SqliteConnection& db, const QString& id) {
+    if (!CustomerLedgerFigures::present(db)) return std::nullopt;
+    CustomerLedgerFigures::settle(db);
+    // One row whether or not the customer has any: an account without rows sums to nothing.
+    return db.queryOneCached(QStringLiteral("SELECT COALESCE(SUM(debit_cents), 0) AS debit_cents, COALESCE(SUM(credit_cents), 0) AS "
+                                            "credit_cents, COALESCE(SUM(owed_cents), 0) AS owed_cents, COALESCE(SUM(repaid_cents), 0) "
+                                            "AS repaid_cents FROM customer_ledger_figures WHERE customer_id = ?"),
+                             {id});
+}
+
+// The debt dates of one customer from the stored sums, walking the ledger newest first: a
+// debt is unpaid while the debts newer than it fall short of what is owed, so the walk stops
+// once they reach it, as many rows as the open debts and not the whole account.
+void putStoredDebtDates(SqliteConnection& db, const SqliteRow& figures, Json& row) {
+    const QString id = map_read::text(row, "id");
+    row["oldest_debt_date"] = Json(nullptr);
+    row["latest_debt_date"] = Json(nullptr);
+    if (const auto latest = db.queryOneCached(QStringLiteral("SELECT created_at FROM financial_transactions WHERE customer_id = ? AND "
+                                                             "debt_amount > 0 AND COALESCE(is_deleted, 0) = 0 "
+                                                             "ORDER BY created_at DESC, id DESC LIMIT 1"),
+                                              {id})) {
+        row["latest_debt_date"] = sql_text::valueToJson(latest->value(QStringLiteral("created_at")));
+    }
+    const std::int64_t owed = figures.int64Or(QStringLiteral("owed_cents"), 0) - figures.int64Or(QStringLiteral("repaid_cents"), 0);
+    if (owed <= 0) return;
+    SqliteStatement walk = db.prepare(QStringLiteral("SELECT created_at, CAST(ROUND(balance_effect * 100) AS INTEGER) FROM "
+                                                     "v_customer_ledger_effect WHERE customer_id = ? AND balance_effect < 0 "
+                                                     "ORDER BY created_at DESC, id DESC"));
+    walk.bind(1, id);
+    std::int64_t newer = 0;
+    while (newer < owed && walk.step()) {
+        const std::int64_t debt = -walk.columnInt64(1);
+        if (debt <= 0) continue;
+        row["oldest_debt_date"] = sql_text::valueToJson(walk.columnValue(0));
+        newer += debt;
+    }
+}
 }  // namespace
 
 // A page of dated debtors walked from the ledger in its date's order, as the dated list query
@@ -282,7 +322,12 @@ std::optional<CustomerEntity> SqliteCustomerRepository::findById(const QString& 
         db_, QStringLiteral("SELECT c.* FROM customers c WHERE c.id = ? AND c.is_active = 1 AND COALESCE(c.is_deleted, 0) = 0 LIMIT 1"),
         {id});
     if (rows.empty()) return std::nullopt;
-    putDebtDates(db_, rows);
+    SqliteConnection& db = db_.sqliteConnection();
+    if (const std::optional<SqliteRow> figures = storedLedgerFigures(db, id)) {
+        putStoredDebtDates(db, *figures, rows.front());
+    } else {
+        putDebtDates(db_, rows);
+    }
     return CustomerEntity::fromMap(rows.front(), clock_);
 }
 
@@ -612,12 +657,18 @@ std::vector<CustomerEntity> SqliteCustomerRepository::getDebtors() {
 }
 
 double SqliteCustomerRepository::getTotalDebt(const QString& id) {
+    if (const std::optional<SqliteRow> figures = storedLedgerFigures(db_.sqliteConnection(), id)) {
+        return SafeMoney::fromCents(figures->int64Or(QStringLiteral("debit_cents"), 0));
+    }
     return queryReal(db_, QStringLiteral("SELECT COALESCE(SUM(debit), 0.0) as total FROM v_financial_ledger "
                                          "WHERE customer_id = ?"),
                      {id});
 }
 
 double SqliteCustomerRepository::getTotalPaid(const QString& id) {
+    if (const std::optional<SqliteRow> figures = storedLedgerFigures(db_.sqliteConnection(), id)) {
+        return SafeMoney::fromCents(figures->int64Or(QStringLiteral("credit_cents"), 0));
+    }
     return queryReal(db_, QStringLiteral("SELECT COALESCE(SUM(credit), 0.0) as total FROM v_financial_ledger "
                                          "WHERE customer_id = ?"),
                      {id});

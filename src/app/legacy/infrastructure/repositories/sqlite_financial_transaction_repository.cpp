@@ -4,6 +4,7 @@
 #include "domain/utils/flexible_date.h"
 #include "domain/utils/ledger_open_debt.h"
 #include "domain/utils/safe_money.h"
+#include "infrastructure/database/customer_ledger_figures.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/repository_sql.h"
 #include "infrastructure/repositories/statement_columns.h"
@@ -163,29 +164,35 @@ std::vector<FinancialTransactionEntity> SqliteFinancialTransactionRepository::ge
 }
 
 MoneyCents SqliteFinancialTransactionRepository::getCustomerUnsettledDebt(const QString& customerId) {
-    // ledger_open_debt's rule in one pass over the customer's rows on its ledger index, each
-    // amount rounded to kuruş as the entity rounds it. Rows with an amount kept as text are
-    // counted there and read as the entity reads them, by the rule itself.
-    static const QString isTextual =
-        QStringLiteral("(typeof(amount) = 'text' OR typeof(paid_amount) = 'text' OR typeof(debt_amount) = 'text')");
-    static const QString cents = QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100.0) AS INTEGER)");
-    static const QString type = QStringLiteral("COALESCE(type, 'payment')");
-    static const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %5 THEN 0 ELSE "
-                       "(CASE WHEN %4 = 'manual_debt' OR debt_amount > 0.009 THEN "
-                       "(CASE WHEN %4 = 'sale' OR debt_amount > 0 THEN %1 ELSE %2 END) ELSE 0 END) - "
-                       "(CASE WHEN %4 IN ('collection', 'payment') OR (%4 = 'refund' AND COALESCE(paid_amount, 0) <= 0.009) "
-                       "THEN (CASE WHEN paid_amount > 0 THEN %3 ELSE %2 END) ELSE 0 END) END), 0) AS unsettled, "
-                       "COALESCE(SUM(%5), 0) AS textual FROM financial_transactions WHERE customer_id = ? AND %6")
-            .arg(cents.arg(QStringLiteral("debt_amount")), cents.arg(QStringLiteral("amount")),
-                 cents.arg(QStringLiteral("paid_amount")), type, isTextual, liveCondition);
-    const std::vector<SqliteRow> sums = db_.rawQuery(sql, {customerId});
-    const std::int64_t unsettled = sums.empty() ? 0 : sums.front().int64Or(QStringLiteral("unsettled"), 0);
+    // ledger_open_debt's rule per row in SQL, each amount rounded to kuruş as the entity rounds
+    // it: from the stored figures, or else in one pass over the customer's rows on its ledger
+    // index. Rows with an amount kept as text are counted there and read as the entity reads
+    // them, by the rule itself.
+    SqliteConnection& db = db_.sqliteConnection();
+    std::int64_t unsettled = 0;
+    std::int64_t textualRows = 0;
+    if (CustomerLedgerFigures::present(db)) {
+        CustomerLedgerFigures::settle(db);
+        const auto figures = db.queryOneCached(QStringLiteral("SELECT COALESCE(SUM(unsettled_cents), 0) AS unsettled, "
+                                                              "COALESCE(SUM(textual_rows), 0) AS textual FROM customer_ledger_figures "
+                                                              "WHERE customer_id = ?"),
+                                               {customerId});
+        unsettled = figures ? figures->int64Or(QStringLiteral("unsettled"), 0) : 0;
+        textualRows = figures ? figures->int64Or(QStringLiteral("textual"), 0) : 0;
+    } else {
+        const std::vector<SqliteRow> sums = db_.rawQuery(
+            QStringLiteral("SELECT COALESCE(SUM(%1), 0) AS unsettled, COALESCE(SUM(%2), 0) AS textual FROM financial_transactions "
+                           "WHERE customer_id = ? AND %3")
+                .arg(CustomerLedgerFigures::legacyUnsettledCentsSql(), CustomerLedgerFigures::legacyTextualSql(), liveCondition),
+            {customerId});
+        unsettled = sums.empty() ? 0 : sums.front().int64Or(QStringLiteral("unsettled"), 0);
+        textualRows = sums.empty() ? 0 : sums.front().int64Or(QStringLiteral("textual"), 0);
+    }
     std::vector<FinancialTransactionEntity> textual;
-    if (!sums.empty() && sums.front().int64Or(QStringLiteral("textual"), 0) > 0) {
+    if (textualRows > 0) {
         LedgerRowReader reader;
         db_.rawQueryEach(QStringLiteral("SELECT * FROM financial_transactions WHERE customer_id = ? AND %1 AND %2")
-                             .arg(liveCondition, isTextual),
+                             .arg(liveCondition, CustomerLedgerFigures::legacyTextualSql()),
                          {customerId}, [&](const SqliteStatement& row) { textual.push_back(reader.read(row, clock_)); });
     }
     return MoneyCents(unsettled) + ledger_open_debt::unsettledOf(textual);

@@ -20,6 +20,7 @@
 #include "infrastructure/database/customer_duplicate_keys.h"
 #include "infrastructure/database/product_catalogue_columns.h"
 #include "infrastructure/database/pending_sale_receipts.h"
+#include "infrastructure/database/customer_ledger_figures.h"
 #include "infrastructure/database/report_days.h"
 #include "platform/known_folders.h"
 #include "platform/private_files.h"
@@ -223,6 +224,8 @@ std::shared_ptr<SqliteConnection> openConnectionAtCurrentVersion(const QString& 
         beforeFirstWrite();
         configure(*connection);
         if (connection->userVersion() != CoreAppDatabase::schemaVersion) createOrUpgradeSchema(*connection);
+        // Before the first ledger write of the open: its triggers need their table.
+        if (CustomerLedgerFigures::ensure(*connection)) qDebug().noquote() << "[CoreAppDatabase] customer ledger figures summed again";
         if (isDiskDb) {
             LedgerBalanceRule::reconcileAllCustomerBalancesFromLedger(*connection);
             repairSaleTypes(*connection);

@@ -14,6 +14,7 @@
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
 #include "infrastructure/database/customer_duplicate_keys.h"
+#include "infrastructure/database/customer_ledger_figures.h"
 #include "infrastructure/repositories/dated_debtor_walk.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "infrastructure/repositories/store_stamp.h"
@@ -459,22 +460,27 @@ double CoreNextCustomerRepository::getBalance(const QString& id) {
                       .value_or(0));
 }
 
+// The ledger's sums by entry type as the file keeps them, else the ledger itself.
+QString CoreNextCustomerRepository::ledgerSumsSource() {
+    SqliteConnection& db = CoreNextTxContext::executor(context_.db());
+    if (!CustomerLedgerFigures::present(db)) return QStringLiteral("ledger_entries");
+    CustomerLedgerFigures::settle(db);
+    return QStringLiteral("customer_ledger_groups");
+}
+
 // Every debt the customer took on (sales on account, debts entered, the opening debt), as the
 // legacy ledger adds its debits: what was paid back since is the card beside it.
 double CoreNextCustomerRepository::getTotalDebt(const QString& id) {
-    static const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM ledger_entries WHERE customer_id = ? AND %1 = -1")
-            .arg(LedgerBalanceRule::signSql(QStringLiteral("entry_type")));
+    const QString sql = QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM %1 WHERE customer_id = ? AND %2 = -1")
+                            .arg(ledgerSumsSource(), LedgerBalanceRule::signSql(QStringLiteral("entry_type")));
     return toLira(CoreNextTxContext::executor(context_.db()).queryInt64(sql, {id.trimmed()}).value_or(0));
 }
 
 double CoreNextCustomerRepository::getTotalPaid(const QString& id) {
-    return toLira(CoreNextTxContext::executor(context_.db())
-                      .queryInt64(QStringLiteral("SELECT SUM(amount_cents) FROM ledger_entries WHERE customer_id = ? AND "
-                                                 "UPPER(REPLACE(entry_type, '_', '')) IN ('COLLECTION', 'PAYMENT', "
-                                                 "'CREDITCOLLECTION', 'CREDITADJUSTMENT')"),
-                                  {id.trimmed()})
-                      .value_or(0));
+    const QString sql = QStringLiteral("SELECT SUM(amount_cents) FROM %1 WHERE customer_id = ? AND UPPER(REPLACE(entry_type, '_', '')) "
+                                       "IN ('COLLECTION', 'PAYMENT', 'CREDITCOLLECTION', 'CREDITADJUSTMENT')")
+                            .arg(ledgerSumsSource());
+    return toLira(CoreNextTxContext::executor(context_.db()).queryInt64(sql, {id.trimmed()}).value_or(0));
 }
 
 CustomerBalanceSummary CoreNextCustomerRepository::getBalanceSummary(const QString& query) {

@@ -37,6 +37,7 @@ public:
     CustomerEntity rowToEntity(const SqliteRow& row) const;
 
 private:
+    QString ledgerSumsSource();
     void appendCustomerUpsert(SqliteConnection& tx, const CustomerEntity& customer, const QString& id,
                               std::int64_t creditLimitCents, std::int64_t ms) const;
     void writeOpeningBalance(SqliteConnection& tx, const QString& id, std::int64_t balanceCents, std::int64_t ms) const;

@@ -9,6 +9,7 @@
 #include "core_next/infrastructure/repositories/core_next_financial_tx_helpers.h"
 #include "core_next/infrastructure/sync/sync_v4_payload_adapter.h"
 #include "domain/utils/ledger_open_debt.h"
+#include "infrastructure/database/customer_ledger_figures.h"
 #include "infrastructure/repositories/sql_text.h"
 #include "platform/errors.h"
 
@@ -135,40 +136,56 @@ MoneyCents CoreNextFinancialTransactionRepository::getCustomerUnsettledDebt(cons
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
     // Rows of one type and amount sign are read alike by rowToEntity: the rule is asked of one
     // row of each such group and weighs the group's sum. Outside refunds a description's tag
-    // carries the stored amount as the debt, so those groups are summed in the order of the
-    // customer's balance index, without a row read; a tagged refund is read whole and given to
-    // the rule itself.
-    static const QString isRefund = QStringLiteral("instr(UPPER(COALESCE(entry_type, '')), 'REFUND') > 0");
-    static const QString groups =
-        QStringLiteral("SELECT MIN(CASE WHEN amount_cents > 0 THEN rowid END) AS above, "
-                       "SUM(CASE WHEN amount_cents > 0 THEN amount_cents END) AS above_total, "
-                       "MIN(CASE WHEN amount_cents < 0 THEN rowid END) AS below, "
-                       "SUM(CASE WHEN amount_cents < 0 THEN amount_cents END) AS below_total "
-                       "FROM ledger_entries WHERE customer_id = ? AND %1 GROUP BY entry_type");
-    std::vector<std::pair<std::int64_t, std::int64_t>> sums;
-    const auto collect = [&](const SqliteRow& row) {
-        for (const char* side : {"above", "below"}) {
-            const std::int64_t sample = row.int64Or(QString::fromLatin1(side), 0);
-            if (sample != 0) sums.emplace_back(sample, row.int64Or(QString::fromLatin1(side) + QStringLiteral("_total"), 0));
-        }
+    // carries the stored amount as the debt, so those groups are summed, from the stored groups
+    // or in the order of the customer's balance index, without a row read; a tagged refund is
+    // read whole and given to the rule itself.
+    static const QString tagged = CustomerLedgerFigures::coreTaggedRefundSql();
+    struct Group {
+        SqliteValue type;
+        std::int64_t side = 0;
+        std::int64_t total = 0;
     };
-    core_repo::forEachRow(db, groups.arg(QStringLiteral("NOT ") + isRefund), {trimmed}, collect);
-    core_repo::forEachRow(db, groups.arg(isRefund + QStringLiteral(" AND instr(COALESCE(description, ''), '[ft:total=') = 0")),
-                          {trimmed}, collect);
+    std::vector<Group> groups;
+    bool hasTagged = true;
+    if (CustomerLedgerFigures::present(db)) {
+        CustomerLedgerFigures::settle(db);
+        core_repo::forEachRow(db, QStringLiteral("SELECT entry_type, side, amount_cents, tagged FROM customer_ledger_groups "
+                                                 "WHERE customer_id = ? AND side != 0"),
+                              {trimmed}, [&](const SqliteRow& row) {
+                                  if (row.int64Or(QStringLiteral("tagged"), 0) != 0) return;
+                                  groups.push_back({row.value(QStringLiteral("entry_type")), row.int64Or(QStringLiteral("side"), 0),
+                                                    row.int64Or(QStringLiteral("amount_cents"), 0)});
+                              });
+        hasTagged = db.queryInt64(QStringLiteral("SELECT EXISTS (SELECT 1 FROM customer_ledger_groups WHERE customer_id = ? AND tagged = 1)"),
+                                  {trimmed})
+                        .value_or(0) != 0;
+    } else {
+        core_repo::forEachRow(db,
+                              QStringLiteral("SELECT entry_type, (CASE WHEN amount_cents > 0 THEN 1 ELSE -1 END) AS side, "
+                                             "SUM(amount_cents) AS amount_cents FROM ledger_entries WHERE customer_id = ? AND "
+                                             "amount_cents != 0 AND NOT %1 GROUP BY entry_type, side")
+                                  .arg(tagged),
+                              {trimmed}, [&](const SqliteRow& row) {
+                                  groups.push_back({row.value(QStringLiteral("entry_type")), row.int64Or(QStringLiteral("side"), 0),
+                                                    row.int64Or(QStringLiteral("amount_cents"), 0)});
+                              });
+    }
     MoneyCents unsettled;
-    for (const auto& [sample, total] : sums) {
-        const std::vector<FinancialTransactionEntity> one =
-            entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE rowid = ?"), {sample});
+    for (const Group& group : groups) {
+        const std::optional<std::int64_t> sample = db.queryInt64(
+            QStringLiteral("SELECT rowid FROM ledger_entries WHERE customer_id = ? AND entry_type = ? AND amount_cents %1 0 AND NOT %2 LIMIT 1")
+                .arg(group.side > 0 ? QStringLiteral(">") : QStringLiteral("<"), tagged),
+            {trimmed, group.type});
+        if (!sample) continue;
+        const std::vector<FinancialTransactionEntity> one = entitiesOf(QStringLiteral("SELECT * FROM ledger_entries WHERE rowid = ?"), {*sample});
         if (one.empty()) continue;
         // Within a group the rule takes the whole stored amount, once or not at all, either way.
-        const std::int64_t each =
-            db.queryInt64(QStringLiteral("SELECT amount_cents FROM ledger_entries WHERE rowid = ?"), {sample}).value_or(0);
-        if (each != 0) unsettled = unsettled + MoneyCents(ledger_open_debt::unsettledOf(one).value() / each * total);
+        const std::int64_t each = db.queryInt64(QStringLiteral("SELECT amount_cents FROM ledger_entries WHERE rowid = ?"), {*sample}).value_or(0);
+        if (each != 0) unsettled = unsettled + MoneyCents(ledger_open_debt::unsettledOf(one).value() / each * group.total);
     }
+    if (!hasTagged) return unsettled;
     return unsettled + ledger_open_debt::unsettledOf(entitiesOf(
-                           QStringLiteral("SELECT * FROM ledger_entries WHERE customer_id = ? AND %1 AND "
-                                          "instr(description, '[ft:total=') > 0").arg(isRefund),
-                           {trimmed}));
+                           QStringLiteral("SELECT * FROM ledger_entries WHERE customer_id = ? AND %1").arg(tagged), {trimmed}));
 }
 
 std::vector<FinancialTransactionEntity> CoreNextFinancialTransactionRepository::getByCustomerId(const QString& customerId) {

@@ -1,6 +1,7 @@
 #include "infrastructure/database/schema/database_schema.h"
 
 #include "infrastructure/database/customer_duplicate_keys.h"
+#include "infrastructure/database/customer_ledger_figures.h"
 #include "infrastructure/database/report_days.h"
 #include "infrastructure/database/customer_search_columns.h"
 #include "infrastructure/database/product_catalogue_columns.h"
@@ -36,12 +37,12 @@ QString settledAtOnce(const QString& p) {
 }
 
 // Credit of a sale row in the ledger view; the cancellation row credits its negative.
-QString saleCreditSql() {
+QString saleCreditSql(const QString& p) {
     return QStringLiteral(
-               "CASE WHEN debt_amount > 0 THEN MAX(COALESCE(amount, 0.0) - debt_amount, 0.0) "
-               "WHEN %1 AND COALESCE(debt_amount, 0) = 0 THEN COALESCE(amount, 0.0) "
-               "ELSE MIN(COALESCE(paid_amount, 0.0), COALESCE(amount, 0.0)) END")
-        .arg(settledAtOnce(QString()));
+               "CASE WHEN %1debt_amount > 0 THEN MAX(COALESCE(%1amount, 0.0) - %1debt_amount, 0.0) "
+               "WHEN %2 AND COALESCE(%1debt_amount, 0) = 0 THEN COALESCE(%1amount, 0.0) "
+               "ELSE MIN(COALESCE(%1paid_amount, 0.0), COALESCE(%1amount, 0.0)) END")
+        .arg(p, settledAtOnce(p));
 }
 
 QString refundCreditSql(const QString& p) {
@@ -53,6 +54,23 @@ QString refundCreditSql(const QString& p) {
 }
 
 }  // namespace
+
+QString DatabaseSchema::ledgerDebitSql(const QString& alias) {
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("CASE %1type WHEN 'sale' THEN %1amount WHEN 'manual_debt' THEN %1amount "
+                          "WHEN 'cancellation' THEN -%1amount ELSE 0 END")
+        .arg(p);
+}
+
+QString DatabaseSchema::ledgerCreditSql(const QString& alias) {
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    const QString paidOrAmount =
+        QStringLiteral("(CASE WHEN %1paid_amount > 0 THEN %1paid_amount ELSE MAX(COALESCE(%1amount, 0.0), 0.0) END)").arg(p);
+    return QStringLiteral("CASE %1type WHEN 'sale' THEN (%2) WHEN 'manual_debt' THEN 0 "
+                          "WHEN 'payment' THEN %3 WHEN 'collection' THEN %3 WHEN 'refund' THEN (%4) "
+                          "WHEN 'cancellation' THEN -(%2) ELSE 0 END")
+        .arg(p, saleCreditSql(p), paidOrAmount, refundCreditSql(p));
+}
 
 QString DatabaseSchema::balanceEffectSql(const QString& alias) {
     const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
@@ -78,19 +96,11 @@ QString DatabaseSchema::balanceEffectSql(const QString& alias) {
 }
 
 void DatabaseSchema::createViews(SqliteConnection& db) {
-    const QString saleCredit = saleCreditSql();
     replaceView(db, QStringLiteral("v_financial_ledger"), QStringLiteral(
                 "CREATE VIEW v_financial_ledger AS SELECT id, type, customer_id, amount, paid_amount, debt_amount, "
-                "reference_id, created_at, "
-                "CASE type WHEN 'sale' THEN amount WHEN 'manual_debt' THEN amount "
-                "WHEN 'cancellation' THEN -amount ELSE 0 END AS debit, "
-                "CASE type WHEN 'sale' THEN (%1) WHEN 'manual_debt' THEN 0 "
-                "WHEN 'payment' THEN (CASE WHEN paid_amount > 0 THEN paid_amount ELSE MAX(COALESCE(amount, 0.0), 0.0) END) "
-                "WHEN 'collection' THEN (CASE WHEN paid_amount > 0 THEN paid_amount ELSE MAX(COALESCE(amount, 0.0), 0.0) END) "
-                "WHEN 'refund' THEN (%2) "
-                "WHEN 'cancellation' THEN -(%1) ELSE 0 END AS credit "
+                "reference_id, created_at, %1 AS debit, %2 AS credit "
                 "FROM financial_transactions WHERE COALESCE(is_deleted, 0) = 0 AND deleted_at IS NULL")
-                    .arg(saleCredit, refundCreditSql(QString())));
+                    .arg(ledgerDebitSql(), ledgerCreditSql()));
     replaceView(db, QStringLiteral("v_customer_ledger_effect"),
                 QStringLiteral("CREATE VIEW v_customer_ledger_effect AS SELECT id, customer_id, type, amount, "
                                "paid_amount, debt_amount, reference_id, created_at, is_deleted, deleted_at, %1 AS "
@@ -150,6 +160,7 @@ void DatabaseSchema::createTables(SqliteConnection& db, const Clock& clock) {
     CustomerSearchColumns::ensure(db);
     CustomerDuplicateKeys::ensure(db);
     ReportDays::ensure(db);
+    CustomerLedgerFigures::ensure(db);
     run(db, kCreateAuditEvents);
     createIndexes(db, {"idx_audit_events_timestamp", "idx_audit_events_type"});
     run(db, kCreateBusinessProfile);

@@ -22,6 +22,9 @@ public:
     // One CASE expression giving a posting's effect on its customer's balance in lira.
     // With an alias ("NEW", "OLD") every column is written as alias.column.
     static QString balanceEffectSql(const QString& alias = {});
+    // A live posting's debit and credit in lira, as the ledger view gives them.
+    static QString ledgerDebitSql(const QString& alias = {});
+    static QString ledgerCreditSql(const QString& alias = {});
 };
 
 }  // namespace korvala
