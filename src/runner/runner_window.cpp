@@ -115,15 +115,14 @@ QMargins RunnerWindow::currentFrame() const {
 void RunnerWindow::fitToScreen() {
     QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!shown) return;
-    const QRect frameRect = frameGeometry();
     const QRect client = geometry();
     const QMargins frame = currentFrame();
     fittedFrame_ = frame;
-    const QRect fitted = fitToScreen(frameRect.topLeft(), client.size(), shown->availableGeometry(), frame);
+    const QPoint frameCorner = client.topLeft() - QPoint(frame.left(), frame.top());
+    const QRect fitted = fitToScreen(frameCorner, client.size(), shown->availableGeometry(), frame);
     if (fitted.size() != size()) resize(fitted.size());
-    // move() places the frame's corner.
-    const QPoint corner = fitted.topLeft() - QPoint(frame.left(), frame.top());
-    if (corner != frameRect.topLeft()) move(corner);
+    // move() places the frame's corner: moved by as much as the client has to go.
+    if (fitted.topLeft() != client.topLeft()) move(pos() + fitted.topLeft() - client.topLeft());
 }
 
 void RunnerWindow::showEvent(QShowEvent* event) {

@@ -53,14 +53,13 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // What the window manager's frame adds on each side; none before it frames the window.
+    virtual QMargins currentFrame() const;
 
 private:
     void applySystemTheme();
     // Fits the window to its screen's free area with the frame it has now.
     void fitToScreen();
-    // What the window manager's frame adds on each side; none before it frames the window.
-    QMargins currentFrame() const;
-
     QWidget* content_ = nullptr;
     bool exitOnClose_ = false;
     std::function<void(int)> exit_;

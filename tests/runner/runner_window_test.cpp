@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -89,6 +91,72 @@ TEST(RunnerWindowTest, TheWindowFitsTheScreensFreeAreaWithItsFrame) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(free.contains(window.frameGeometry())) << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+}
+
+// A window manager that frames the window only after it came up, as a reparenting one on X does.
+class LateFramedWindow final : public RunnerWindow {
+public:
+    QMargins late;
+
+protected:
+    QMargins currentFrame() const override { return RunnerWindow::currentFrame() + late; }
+};
+
+// The frame that arrives after the first show refits the window, on the move or resize event that
+// brings it; a window the user moved, or maximised, is left where it is.
+TEST(RunnerWindowTest, AFrameThatArrivesAfterTheFirstShowFitsTheWindowAgain) {
+    enum class Brings { move, resize };
+    struct Case {
+        const char* name;
+        Brings event;
+        bool isMaximised;
+        QMargins lateFrame;
+        QPoint movedBy;  // where the user moved the window before the event
+        bool isRefitted;
+    };
+    const QMargins titleBar(2, 28, 2, 2);
+    for (const Case& item : {
+             Case{"the frame arrives with a move", Brings::move, false, titleBar, {}, true},
+             Case{"the frame arrives with a resize", Brings::resize, false, titleBar, {}, true},
+             Case{"the user moves the window, the frame unchanged", Brings::move, false, QMargins(), QPoint(200, 150), false},
+             Case{"a maximised window", Brings::move, true, titleBar, {}, false},
+         }) {
+        SCOPED_TRACE(item.name);
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        LateFramedWindow window;
+        ASSERT_TRUE(window.create(QStringLiteral("Korvala"), free.topLeft(), free.size()));
+        window.setContentWidget(new QWidget);
+        if (item.isMaximised) window.setWindowState(Qt::WindowMaximized);
+        window.show();
+        // The platform's own frame, if any, comes first and is fitted as ever.
+        const auto frameOnPlatform = [&] {
+            const QRect outer = window.frameGeometry();
+            const QRect inner = window.geometry();
+            return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                            outer.bottom() - inner.bottom());
+        };
+        if (!item.isMaximised) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry() == free.marginsRemoved(frameOnPlatform()); }))
+                << "fitted with the platform's frame, the window fills the free area";
+        }
+
+        if (!item.movedBy.isNull()) {
+            const QPoint moved = window.geometry().topLeft() + item.movedBy;
+            window.move(window.pos() + item.movedBy);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.geometry().topLeft() == moved; }));
+        }
+        const QRect before = window.geometry();
+        window.late = item.lateFrame;
+        if (item.event == Brings::move) {
+            QMoveEvent moved(before.topLeft(), before.topLeft());
+            QCoreApplication::sendEvent(&window, &moved);
+        } else {
+            QResizeEvent resized(before.size(), before.size());
+            QCoreApplication::sendEvent(&window, &resized);
+        }
+        const QRect framed = free.marginsRemoved(frameOnPlatform() + item.lateFrame);
+        EXPECT_EQ(window.geometry(), item.isRefitted ? framed : before);
+    }
 }
 
 }  // namespace

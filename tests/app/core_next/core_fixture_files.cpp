@@ -261,7 +261,8 @@ QStringList expectedCoreIndexesAfterOpen() {
             "idx_ledger_customer_time", "idx_customers_dup_name_key", "idx_customers_dup_phone_key",
             "idx_customer_installments_due_open", "idx_customer_installments_due_list", "idx_installment_plans_live", "idx_customers_live",
             "idx_customers_live_balance",
-            "idx_orders_status_live", "idx_orders_live_status", "idx_ledger_customer_balance", "idx_customers_name_folded"};
+            "idx_orders_status_live", "idx_orders_live_status", "idx_orders_delivery_day", "idx_ledger_customer_balance",
+            "idx_customers_name_folded"};
 }
 
 }  // namespace korvala::testing

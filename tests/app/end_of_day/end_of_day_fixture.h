@@ -59,6 +59,22 @@ public:
         repository_ = std::make_unique<EndOfDayRepository>(*gateway_, preferences_, clock_);
     }
     SqliteConnection& shop() { return core() ? *coreDb_->targetDb() : db(); }
+    // The file closed and opened again, through its open steps, with a new repository.
+    void reopen() {
+        repository_.reset();
+        gateway_.reset();
+        if (core()) {
+            coreDb_.reset();
+            CoreAppDatabase::closeAllActiveConnections();
+            coreDb_ = CoreAppDatabase::open(file(QStringLiteral("core.db")));
+            gateway_ = std::make_unique<DbGatewayImpl>(*coreDb_->targetDb(), events_);
+        } else {
+            manager_.reset();
+            manager_ = makeManager();
+            gateway_ = std::make_unique<DbGatewayImpl>(*manager_, events_);
+        }
+        repository_ = std::make_unique<EndOfDayRepository>(*gateway_);
+    }
     EndOfDayRepository& repository() { return *repository_; }
 
     static constexpr const char* kDay = "2025-03-10";

@@ -1,6 +1,7 @@
 #include "end_of_day_fixture.h"
 #include "core_next/infrastructure/sync/sync_v4_pull_domain_ingestors.h"
 #include "infrastructure/database/db_executor_impl.h"
+#include "infrastructure/repositories/end_of_day_sql.h"
 #include "infrastructure/repositories/sqlite_refund_mutation_store.h"
 #include "infrastructure/sync_v4/sync_v4_materializer.h"
 #include "platform/uuid.h"
@@ -70,6 +71,36 @@ TEST_P(EndOfDayOrderTest, DeliveriesSplitTheirPaymentsByDayAndStatusesCountByCre
     EXPECT_EQ(orders.pendingCount, 1);
     EXPECT_EQ(orders.pendingTotal.value(), 7000);
     EXPECT_EQ(orders.cancelledCount, 1);
+}
+
+// A period's deliveries are a range of the delivery-day index, also on a file made before the
+// index (created at the next open), with and without the file's statistics; the read still finds
+// the day's delivery in each stored form.
+TEST_P(EndOfDayOrderTest, DeliveriesOfADayAreReadThroughTheDeliveryIndexAlsoOnAnOlderFile) {
+    shop().execute(QStringLiteral("DROP INDEX idx_orders_delivery_day"));
+    reopen();
+    // The legacy columns hold text: a number written there reads back as text.
+    const std::vector<Form> forms = core() ? std::vector<Form>{Form::millis, Form::utcText, Form::localText}
+                                           : std::vector<Form>{Form::utcText, Form::localText};
+    int n = 0;
+    for (const Form form : forms) {
+        for (int day = 1; day <= 20; ++day) {
+            addOrder(QStringLiteral("o%1").arg(++n), QStringLiteral("delivered"), 1000, at(local(day, 9), form),
+                     at(local(day, 10), form));
+        }
+    }
+    EXPECT_EQ(repository().fetchOrderBreakdown(QString::fromLatin1(kDay)).deliveredCount, int(forms.size()));
+    const end_of_day::EndOfDayStatement statement =
+        end_of_day::deliveredOrdersStatement(core(), DayBounds::spanning(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+    for (const bool isAnalysed : {false, true}) {
+        if (isAnalysed) shop().exec(QStringLiteral("ANALYZE"));
+        QString plan;
+        for (const SqliteRow& row : shop().query(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.arguments)) {
+            plan += row.textOr(QStringLiteral("detail")) + QLatin1Char('\n');
+        }
+        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX idx_orders_delivery_day"))) << isAnalysed << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN o"))) << isAnalysed << plan.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFiles, EndOfDayOrderTest, ::testing::Values(ShopFile::legacy, ShopFile::core),

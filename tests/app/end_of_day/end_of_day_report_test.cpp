@@ -2,6 +2,11 @@
 #include "end_of_day_fixture.h"
 #include "infrastructure/database/database_exceptions.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+
 namespace korvala::testing {
 namespace {
 
@@ -158,6 +163,60 @@ TEST_P(EndOfDayReportTest, TheDayIsAssembledFieldByField) {
     const DailyMovementLine debt = line("s-debt");
     EXPECT_EQ(debt.direction, QStringLiteral("debt"));
     EXPECT_EQ(debt.detail, QStringLiteral("Vadeli ₺40.00"));
+}
+
+// The closing report reads the day's sales rows with one statement, and what it takes from them
+// (the sales by payment class, the totals, the refunds with an older file's refund receipt) is
+// what each read alone gives; cancelled, deleted and other days' sales stay out of all three.
+TEST_P(EndOfDayReportTest, TheDaysSalesAreReadOnceForTheSalesTheTotalsAndTheRefunds) {
+    writeTheDay();
+    addSale(sale(QStringLiteral("s-discount"), 900, 900).withDiscount(100).withDebt(0).at(when(10)));
+    addSale(sale(QStringLiteral("s-cancelled"), 5000, 5000).withStatus("cancelled").withDebt(0).at(when(12)));
+    addSale(sale(QStringLiteral("s-yesterday"), 3000, 3000).withDebt(0).at(at(local(9, 12), core() ? Form::millis : Form::localText)));
+    addSale(sale(QStringLiteral("r-old"), -800).withReceipt("REF-s-cash").withStatus("refund").withDebt(0).at(when(19)));
+    addSale(sale(QStringLiteral("r-yesterday"), -600).withReceipt("REF-s-yesterday").withDebt(0).at(at(local(9, 13), core() ? Form::millis : Form::localText)));
+    if (!core()) addSale(sale(QStringLiteral("s-deleted"), 2000, 2000).deletedRow().at(when(12)));
+
+    sqlite3* const handle = shop().handle();
+    int salesReads = 0;
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            if (std::string(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).find("FROM sales s ") != std::string::npos) {
+                ++*static_cast<int*>(context);
+            }
+            return 0;
+        },
+        &salesReads);
+    const EndOfDayReport day = report();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    EXPECT_EQ(salesReads, 1);
+
+    EXPECT_EQ(day.discountTotal.value(), 100);
+    EXPECT_EQ(day.grossTotal.value(), 1250 + 10000 + 4000 + 900 + 100 + 20000);
+    EXPECT_EQ(day.refundTotal.value(), 700 + 300 + 5000 + 800);
+    const SalesDataResult sales = repository().fetchDirectSales(QString::fromLatin1(kDay));
+    const TotalsRaw totals = repository().fetchTotals(QString::fromLatin1(kDay));
+    const RefundDataResult refunds = repository().fetchRefunds(QString::fromLatin1(kDay));
+    EXPECT_EQ(day.saleLines, sales.lines);
+    EXPECT_EQ(day.paymentTypeLines.at(0).amount, sales.cashAmount);
+    EXPECT_EQ(day.paymentTypeLines.at(1).amount, sales.cardAmount);
+    EXPECT_EQ(day.paymentTypeLines.at(2).amount, sales.debtAmount);
+    EXPECT_EQ(day.discountTotal, totals.discount);
+    EXPECT_EQ(day.grossTotal, totals.revenue + totals.discount + day.orderDeliveryTotal);
+    EXPECT_EQ(day.cashFlow.cashRefunds, refunds.cashRefunds);
+    EXPECT_EQ(day.cashFlow.cardRefunds, refunds.cardRefunds);
+    EXPECT_EQ(day.cashFlow.accountRefunds, refunds.otherRefunds);
+    std::vector<DailyMovementLine> refundLines;
+    for (const DailyMovementLine& line : day.movements) {
+        if (line.kind == QLatin1String("refund")) refundLines.push_back(line);
+    }
+    std::vector<DailyMovementLine> alone = refunds.movements;
+    std::stable_sort(alone.begin(), alone.end(), [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
+    EXPECT_EQ(refundLines, alone);
+    ASSERT_FALSE(refundLines.empty());
+    EXPECT_EQ(refundLines.front().id, QStringLiteral("r-old"));
+    EXPECT_EQ(refundLines.front().detail, QStringLiteral("Fiş: REF-s-cash"));
 }
 
 // The day's own count decides the opening, even an opening of 0 after a closing with cash, and

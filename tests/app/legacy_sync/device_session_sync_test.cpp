@@ -116,6 +116,38 @@ TEST_F(DeviceSessionSyncTest, ACashiersSaleOnTheShopsSessionReachesTheOtherRegis
     EXPECT_EQ(b_->real(QStringLiteral("SELECT total_amount FROM sales WHERE id = 's-elif-2'")), 12.5) << b_->log();
 }
 
+// The owner's own sign-out ends the shop's session on the cloud: the cashier after her works
+// offline, and her sale waits in the outbox until someone signs in online again.
+TEST_F(DeviceSessionSyncTest, ACashiersSaleAfterTheOwnersSignOutWaitsForTheNextOnlineSignIn) {
+    b_->sync();
+    ASSERT_NO_FATAL_FAILURE(handOverToTheCashier());
+    a_->sync();  // the product arrives
+    runTask(auth_->logout(QStringLiteral("USER_SWITCH"), QStringLiteral("Başka kullanıcıyla giriş yapmak için oturum sonlandırıldı.")));
+    runTask(auth_->login(kOwnerEmail, kOwnerPassword));
+    runTask(auth_->revokeReplacedSession());
+    const int revokedBefore = int(cloud_.revokedRefreshTokens().size());
+    runTask(auth_->logout(QStringLiteral("MANUAL_LOGOUT"), QStringLiteral("Kullanıcı oturumu kapattı.")));
+    ASSERT_EQ(int(cloud_.revokedRefreshTokens().size()), revokedBefore + 1) << "the owner's own sign-out revokes the session";
+
+    const AuthUser cashier = runTask(auth_->login(kCashierName, kCashierPassword));
+    ASSERT_EQ(cashier.role, UserRole::cashier);
+    EXPECT_EQ(a_->client->jwtToken(), std::nullopt) << "a revoked session is never put back";
+    deviceSessionSale(*a_, QStringLiteral("s-offline"), QStringLiteral("p-tea"), 3);
+    EXPECT_ANY_THROW(a_->sync()) << "without a session the pass ends at its first call";
+    b_->sync();
+    EXPECT_EQ(b_->real(QStringLiteral("SELECT total_amount FROM sales WHERE id = 's-offline'")), -1.0) << b_->log();
+    EXPECT_EQ(a_->count(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE id = 's-offline' AND is_synced = 0")), 1);
+
+    // The next online sign-in gives the shop a session again, and the waiting sale goes.
+    runTask(auth_->logout(QStringLiteral("USER_SWITCH"), QStringLiteral("Başka kullanıcıyla giriş yapmak için oturum sonlandırıldı.")));
+    runTask(auth_->login(kOwnerEmail, kOwnerPassword));
+    a_->sync();
+    b_->sync();
+    EXPECT_EQ(b_->real(QStringLiteral("SELECT total_amount FROM sales WHERE id = 's-offline'")), 37.5) << b_->log();
+    EXPECT_EQ(b_->real(QStringLiteral("SELECT quantity FROM products WHERE id = 'p-tea'")), 47.0);
+    EXPECT_EQ(a_->count(QStringLiteral("SELECT COUNT(*) AS n FROM sales WHERE is_synced = 0")), 0);
+}
+
 TEST_F(DeviceSessionSyncTest, TheShopsSessionNeverLendsTheOwnersAccountToTheCashier) {
     ASSERT_NO_FATAL_FAILURE(handOverToTheCashier());
     const QStringList cashierRights = AuthService::getPermissionsForRole(UserRole::cashier);

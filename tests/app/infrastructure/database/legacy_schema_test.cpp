@@ -69,7 +69,7 @@ const char* const kExpectedIndexes[] = {
     "idx_audit_events_timestamp", "idx_audit_events_type", "idx_audit_logs_action", "idx_audit_logs_created",
     "idx_cash_expenses_date", "idx_customer_installments_customer", "idx_customer_installments_due",
     "idx_customer_installments_due_open", "idx_customer_installments_due_list", "idx_customers_live", "idx_customers_live_balance", "idx_ft_customer_ledger", "idx_ft_customer_clock", "idx_installment_plans_live",
-    "idx_orders_status_live", "idx_orders_live_status",
+    "idx_orders_status_live", "idx_orders_live_status", "idx_orders_delivery_day",
     "idx_customer_installments_plan", "idx_customers_active_lookup", "idx_customers_dup_name_key", "idx_customers_dup_phone_key", "idx_customers_name", "idx_customers_name_order", "idx_customers_search_text", "idx_customers_status",
     "idx_failed_push_next_retry", "idx_failed_push_resolved", "idx_financial_transactions_customer", "idx_ft_created",
     "idx_ft_logical", "idx_ft_reference", "idx_hazelnut_escrow_customer", "idx_hazelnut_escrow_warehouse",

@@ -35,10 +35,9 @@ void addRefund(RefundDataResult& result, const QString& method, MoneyCents amoun
     }
 }
 
-std::optional<QString> receiptDetail(const SqliteValue& receipt) {
-    const auto number = detailOf(receipt);
-    if (!number) return std::nullopt;
-    return QStringLiteral("Fiş: ") + *number;
+DailyMovementLine refundReceiptMovement(const RefundReceiptLine& receipt, const QString& method, Timestamp now) {
+    return {receipt.id, QStringLiteral("refund"), QStringLiteral("İade Fişi"), receipt.partyName, receipt.total, method,
+            QStringLiteral("out"), receipt.receiptDetail, receipt.createdAt.value_or(now)};
 }
 
 DailyMovementLine refundMovement(const SqliteRow& row, const QString& title, MoneyCents amount, const QString& method,
@@ -81,10 +80,11 @@ TotalsRaw EndOfDayRepository::fetchTotals(const DayBounds& day) {
 RefundDataResult EndOfDayRepository::fetchRefunds(const QString& dayKey) { return fetchRefunds(boundsOf(dayKey)); }
 
 RefundDataResult EndOfDayRepository::fetchRefunds(const DayBounds& day) {
-    return isCoreNextSchema() ? coreRefunds(day) : legacyRefunds(day);
+    const std::vector<RefundReceiptLine> receipts = readDaySales(day, DaySalesPart::refundReceipts).refundReceipts;
+    return isCoreNextSchema() ? coreRefunds(day, receipts) : legacyRefunds(day, receipts);
 }
 
-RefundDataResult EndOfDayRepository::legacyRefunds(const DayBounds& day) {
+RefundDataResult EndOfDayRepository::legacyRefunds(const DayBounds& day, const std::vector<RefundReceiptLine>& receipts) {
     const Timestamp now = clock_.now();
     RefundDataResult result;
     QSet<QString> refundIds;
@@ -111,79 +111,31 @@ RefundDataResult EndOfDayRepository::legacyRefunds(const DayBounds& day) {
     }
     // Refund receipts: no landed writer makes them any more, older files may hold them alone.
     // One that names a refund already read above is that refund, counted once.
-    DbArguments arguments;
-    const QString onDay = day.filter(QStringLiteral("s.created_at"), arguments);
-    for (const SqliteRow& row : gateway_.rawQuery(
-             QStringLiteral("SELECT s.id, s.receipt_no, LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
-                            "ABS(COALESCE(s.total_amount, 0)) AS total, s.created_at, COALESCE(c.name, '%1') AS customer_name "
-                            "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
-                            "WHERE (LOWER(COALESCE(s.status, '')) = 'refund' OR s.receipt_no LIKE 'REF-%') "
-                            "AND COALESCE(s.is_deleted, 0) = 0 AND %2 ORDER BY s.created_at DESC")
-                 .arg(kGeneralCustomer, onDay),
-             arguments)) {
-        const QString id = textOf(row.value(QStringLiteral("id")));
-        const QString receipt = textOf(row.value(QStringLiteral("receipt_no"))).trimmed();
-        if (refundIds.contains(id) ||
-            (receipt.startsWith(QLatin1String("REF-")) && refundIds.contains(receipt.mid(4)))) {
+    for (const RefundReceiptLine& receipt : receipts) {
+        if (refundIds.contains(receipt.id) ||
+            (receipt.receiptNo.startsWith(QLatin1String("REF-")) && refundIds.contains(receipt.receiptNo.mid(4)))) {
             continue;
         }
-        const QString method = textOf(row.value(QStringLiteral("method")), QStringLiteral("cash"));
-        const MoneyCents total = legacyCents(row.value(QStringLiteral("total")));
-        addRefund(result, method, total);
-        if (!isSomething(total)) continue;
-        result.movements.push_back(refundMovement(row, QStringLiteral("İade Fişi"), total, method,
-                                                  receiptDetail(row.value(QStringLiteral("receipt_no"))),
-                                                  storedTime(row.value(QStringLiteral("created_at")), now)));
+        addRefund(result, receipt.method, receipt.total);
+        if (!isSomething(receipt.total)) continue;
+        result.movements.push_back(refundReceiptMovement(receipt, receipt.method, now));
     }
     return result;
 }
 
-RefundDataResult EndOfDayRepository::coreRefunds(const DayBounds& day) {
+RefundDataResult EndOfDayRepository::coreRefunds(const DayBounds& day, const std::vector<RefundReceiptLine>& receipts) {
     const Timestamp now = clock_.now();
     RefundDataResult result;
-    DbArguments arguments;
-    const QString onDay = day.filter(QStringLiteral("s.created_at"), arguments);
-    const DbRows rows = gateway_.rawQuery(
-        QStringLiteral("SELECT s.id, s.receipt_no, s.created_at, COALESCE(c.name, '%1') AS customer_name, "
-                       "ABS(COALESCE(s.total_cents, 0)) AS total_cents, sp.payment_type AS split_method, "
-                       "ABS(COALESCE(sp.amount_cents, 0)) AS split_cents FROM sales s "
-                       "LEFT JOIN customers c ON c.id = s.customer_id "
-                       "LEFT JOIN sale_payments sp ON sp.sale_id = s.id AND sp.amount_cents != 0 "
-                       "WHERE (LOWER(COALESCE(s.status, '')) = 'refund' OR s.receipt_no LIKE 'REF-%') AND %2 "
-                       "ORDER BY s.created_at DESC")
-            .arg(kGeneralCustomer, onDay),
-        arguments);
-    struct Receipt {
-        const SqliteRow* first;
-        std::vector<std::pair<QString, MoneyCents>> splits;
-    };
-    std::vector<Receipt> receipts;
-    QHash<QString, std::size_t> indexOf;
-    for (const SqliteRow& row : rows) {
-        const QString id = textOf(row.value(QStringLiteral("id")));
-        auto found = indexOf.constFind(id);
-        if (found == indexOf.constEnd()) {
-            found = indexOf.insert(id, receipts.size());
-            receipts.push_back({&row, {}});
-        }
-        const QString method = textOf(row.value(QStringLiteral("split_method"))).toLower();
-        const MoneyCents split = coreCents(row.value(QStringLiteral("split_cents")));
-        if (!method.isEmpty() && isSomething(split)) receipts[*found].splits.emplace_back(method, split);
-    }
-    for (const Receipt& receipt : receipts) {
-        const SqliteRow& row = *receipt.first;
-        const MoneyCents total = coreCents(row.value(QStringLiteral("total_cents")));
+    for (const RefundReceiptLine& receipt : receipts) {
         QString label = QStringLiteral("cash");
         if (receipt.splits.empty()) {
-            result.cashRefunds = result.cashRefunds + total;
+            result.cashRefunds = result.cashRefunds + receipt.total;
         } else {
             for (const auto& [method, amount] : receipt.splits) addRefund(result, method, amount);
             label = receipt.splits.size() == 1 ? receipt.splits.front().first : QStringLiteral("mixed");
         }
-        if (!isSomething(total)) continue;
-        result.movements.push_back(refundMovement(row, QStringLiteral("İade Fişi"), total, label,
-                                                  receiptDetail(row.value(QStringLiteral("receipt_no"))),
-                                                  storedTime(row.value(QStringLiteral("created_at")), now)));
+        if (!isSomething(receipt.total)) continue;
+        result.movements.push_back(refundReceiptMovement(receipt, label, now));
     }
 
     // A counter sale's refund is its receipt above; the ledger row the cloud hands back for it

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "domain/models/money_cents.h"
@@ -115,6 +116,33 @@ struct RefundDataResult {
 struct TotalsRaw {
     MoneyCents revenue;
     MoneyCents discount;
+};
+
+// A refund receipt: a sale row that gave money back, as the day's one pass over the sales reads it.
+struct RefundReceiptLine {
+    QString id;
+    QString receiptNo;  // trimmed
+    std::optional<QString> receiptDetail;
+    QString partyName;
+    QString method;  // legacy: the sale's payment method, lower case
+    MoneyCents total;  // its size
+    std::vector<std::pair<QString, MoneyCents>> splits;  // core: its payment rows, method lower case, sizes
+    std::optional<Timestamp> createdAt;
+};
+
+// What one pass over the day's sales rows gives: the counter sales, their totals and the refund
+// receipts among them.
+struct DaySalesPass {
+    SalesDataResult sales;
+    TotalsRaw totals;
+    std::vector<RefundReceiptLine> refundReceipts;
+};
+
+// The three readings the closing report takes from the day's sales.
+struct DaySalesReading {
+    SalesDataResult sales;
+    TotalsRaw totals;
+    RefundDataResult refunds;
 };
 
 // One cash expense taken out of the drawer; `createdAt` is the stored time as text.

@@ -23,41 +23,6 @@ QString utcText(Timestamp instant) { return instant.toUtcIso().left(19); }
 
 MoneyCents atLeastZero(MoneyCents amount) { return amount.isNegative() ? MoneyCents::zero : amount; }
 
-struct SaleParts {
-    MoneyCents cash;
-    MoneyCents card;
-    MoneyCents debt;
-};
-
-enum class SaleClass { cash, card, debt, mixed };
-
-void addSale(SalesDataResult& result, SaleClass saleClass, const SaleParts& parts, MoneyCents total, MoneyCents counted) {
-    switch (saleClass) {
-        case SaleClass::cash:
-            ++result.cashCount;
-            result.cashAmount = result.cashAmount + counted;
-            return;
-        case SaleClass::card:
-            ++result.cardCount;
-            result.cardAmount = result.cardAmount + counted;
-            return;
-        case SaleClass::debt:
-            ++result.debtCount;
-            result.debtAmount = result.debtAmount + counted;
-            return;
-        case SaleClass::mixed:
-            ++result.mixedCount;
-            result.mixedCash = result.mixedCash + parts.cash;
-            result.mixedCard = result.mixedCard + parts.card;
-            result.mixedDebt = result.mixedDebt + parts.debt;
-            result.mixedTotal = result.mixedTotal + total;
-            result.cashAmount = result.cashAmount + parts.cash;
-            result.cardAmount = result.cardAmount + parts.card;
-            result.debtAmount = result.debtAmount + parts.debt;
-            return;
-    }
-}
-
 }  // namespace
 
 std::optional<DayBounds> DayBounds::of(const QString& dayKey) {
@@ -141,172 +106,7 @@ DayBounds EndOfDayRepository::boundsOf(const QString& dayKey) const {
 }
 
 SalesDataResult EndOfDayRepository::fetchDirectSales(const QString& dayKey) {
-    const DayBounds day = boundsOf(dayKey);
-    return isCoreNextSchema() ? coreDirectSales(day) : legacyDirectSales(day);
-}
-
-SalesDataResult EndOfDayRepository::legacyDirectSales(const DayBounds& day) {
-    DbArguments arguments;
-    const QString where = legacyCounterSaleFilter(day, arguments);
-    std::optional<Timestamp> now;  // asked once, and only for a time that does not read
-    SalesDataResult result;
-    // Columns by position: a busy day's thousand rows are read without a row record each. Only a
-    // mixed sale's breakdown is read, so the other sales cost no ledger lookup.
-    gateway_.rawQueryEach(
-        QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_amount, s.paid_amount, "
-                       "LOWER(COALESCE(s.payment_method, 'cash')) AS method, "
-                       "CASE WHEN LOWER(COALESCE(s.payment_method, 'cash')) IN ('karma', 'mixed') THEN "
-                       "(SELECT ft.metadata FROM financial_transactions ft WHERE ft.reference_id = s.id "
-                       "AND ft.type = 'sale' LIMIT 1) END AS metadata, s.created_at "
-                       "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE %2 ORDER BY s.created_at DESC")
-            .arg(kGeneralCustomer, where),
-        arguments, [&](const SqliteStatement& row) {
-            SaleDetailLine line;
-            line.id = textOf(row.columnValue(0));
-            line.partyName = textOf(row.columnValue(1), kGeneralCustomer);
-            line.total = legacyCents(row.columnValue(2));
-            line.paymentMethod = textOf(row.columnValue(4), QStringLiteral("cash"));
-            if (const auto at = storedTime(row.columnValue(6))) {
-                line.createdAt = *at;
-            } else {
-                if (!now) now = clock_.now();
-                line.createdAt = *now;
-            }
-            const MoneyCents paid = legacyCents(row.columnValue(3));
-            SaleParts parts;
-            SaleClass saleClass = SaleClass::debt;
-            const QString& method = line.paymentMethod;
-            if (isCashWord(method)) {
-                saleClass = SaleClass::cash;
-                parts.cash = line.total;
-            } else if (isCardWord(method)) {
-                saleClass = SaleClass::card;
-                parts.card = line.total;
-            } else if (method == QLatin1String("karma") || method == QLatin1String("mixed")) {
-                saleClass = SaleClass::mixed;
-                const PaymentBreakdown breakdown = readPaymentBreakdown(optionalText(row.columnValue(5)));
-                parts = {breakdown.cash, breakdown.card, breakdown.debt};
-                if (parts.cash == MoneyCents::zero && parts.card == MoneyCents::zero && parts.debt == MoneyCents::zero) {
-                    parts.debt = atLeastZero(line.total - paid);
-                    parts.cash = paid;
-                }
-            } else {
-                parts.debt = line.total;
-            }
-            addSale(result, saleClass, parts, line.total, line.total);
-            line.cashPart = parts.cash;
-            line.cardPart = parts.card;
-            line.debtPart = parts.debt;
-            result.lines.push_back(std::move(line));
-        });
-    return result;
-}
-
-SalesDataResult EndOfDayRepository::coreDirectSales(const DayBounds& day) {
-    DbArguments arguments;
-    const QString where = coreCounterSaleFilter(day, arguments);
-    struct SaleRow {
-        QString id;
-        QString party;
-        MoneyCents total;
-        MoneyCents paid;
-        std::optional<MoneyCents> debt;
-        SqliteValue createdAt;
-        bool hasPayments = false;
-        SaleParts paidParts;
-    };
-    // One pass: each sale comes with its payment rows (one row per payment, or one without), each
-    // added to its sale's parts as it is read. Columns by position: a busy day's thousand rows are
-    // read without a row record each.
-    std::vector<SaleRow> rows;
-    QHash<QString, std::size_t> rowOf;
-    gateway_.rawQueryEach(
-        QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_cents, s.paid_cents, s.debt_cents, "
-                       "s.created_at, sp.sale_id, sp.payment_type, sp.amount_cents FROM sales s "
-                       "LEFT JOIN customers c ON c.id = s.customer_id LEFT JOIN sale_payments sp ON sp.sale_id = s.id "
-                       "WHERE %2 ORDER BY s.created_at DESC")
-            .arg(kGeneralCustomer, where),
-        arguments, [&rows, &rowOf](const SqliteStatement& row) {
-            QString id = textOf(row.columnValue(0));
-            auto found = rowOf.constFind(id);
-            if (found == rowOf.constEnd()) {
-                found = rowOf.insert(id, rows.size());
-                rows.push_back({std::move(id), textOf(row.columnValue(1), kGeneralCustomer), coreCents(row.columnValue(2)),
-                                coreCents(row.columnValue(3)),
-                                row.isNull(4) ? std::nullopt : std::optional<MoneyCents>(coreCents(row.columnValue(4))),
-                                row.columnValue(5), false, {}});
-            }
-            if (row.isNull(6)) return;
-            SaleRow& sale = rows[*found];
-            sale.hasPayments = true;
-            const MoneyCents amount = coreCents(row.columnValue(8));
-            switch (classifyPaymentWord(textOf(row.columnValue(7)).toLower())) {
-                case PaymentWord::card: sale.paidParts.card = sale.paidParts.card + amount; break;
-                case PaymentWord::debt: sale.paidParts.debt = sale.paidParts.debt + amount; break;
-                case PaymentWord::cash:
-                case PaymentWord::other: sale.paidParts.cash = sale.paidParts.cash + amount; break;
-            }
-        });
-
-    std::optional<Timestamp> now;  // asked once, and only for a time that does not read
-    SalesDataResult result;
-    for (SaleRow& row : rows) {
-        SaleDetailLine line;
-        line.id = std::move(row.id);
-        line.partyName = std::move(row.party);
-        line.total = row.total;
-        if (const auto at = storedTime(row.createdAt)) {
-            line.createdAt = *at;
-        } else {
-            if (!now) now = clock_.now();
-            line.createdAt = *now;
-        }
-        const MoneyCents paid = row.paid;
-        const MoneyCents debt = row.debt ? *row.debt : atLeastZero(line.total - paid);
-        SaleParts parts;
-        SaleClass saleClass = SaleClass::cash;
-        MoneyCents counted = line.total;
-        if (!row.hasPayments) {
-            if (isSomething(debt) && !isSomething(paid)) {
-                saleClass = SaleClass::debt;
-                parts.debt = line.total;
-            } else if (!isSomething(debt)) {
-                parts.cash = line.total;
-            } else {
-                saleClass = SaleClass::mixed;
-                parts.cash = paid;
-                parts.debt = debt;
-            }
-        } else {
-            parts = row.paidParts;
-            if (!isSomething(parts.debt) && isSomething(debt)) parts.debt = debt;
-            const int nonZero = int(isSomething(parts.cash)) + int(isSomething(parts.card)) + int(isSomething(parts.debt));
-            if (nonZero >= 2) {
-                saleClass = SaleClass::mixed;
-            } else if (isSomething(parts.card)) {
-                saleClass = SaleClass::card;
-                counted = parts.card;
-            } else if (!isSomething(parts.debt)) {
-                if (!isSomething(parts.cash)) parts.cash = line.total;
-                counted = parts.cash;
-            } else {
-                saleClass = SaleClass::debt;
-                counted = parts.debt;
-            }
-        }
-        addSale(result, saleClass, parts, line.total, counted);
-        switch (saleClass) {
-            case SaleClass::cash: line.paymentMethod = QStringLiteral("cash"); break;
-            case SaleClass::card: line.paymentMethod = QStringLiteral("card"); break;
-            case SaleClass::debt: line.paymentMethod = QStringLiteral("debt"); break;
-            case SaleClass::mixed: line.paymentMethod = QStringLiteral("karma"); break;
-        }
-        line.cashPart = parts.cash;
-        line.cardPart = parts.card;
-        line.debtPart = parts.debt;
-        result.lines.push_back(std::move(line));
-    }
-    return result;
+    return readDaySales(boundsOf(dayKey), DaySalesPart::counterSales).sales;
 }
 
 OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) { return fetchOrderBreakdown(boundsOf(dayKey)); }
@@ -314,16 +114,8 @@ OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const QString& dayKey) { 
 OrderBreakdown EndOfDayRepository::fetchOrderBreakdown(const DayBounds& day) {
     const bool core = isCoreNextSchema();
     const QString totalColumn = core ? QStringLiteral("o.total_amount_cents") : QStringLiteral("o.total_amount");
-    DbArguments arguments;
-    const QString onDay = day.filter(QStringLiteral("COALESCE(o.actual_delivery_date, o.updated_at, o.created_at)"), arguments);
-    const DbRows delivered = gateway_.rawQuery(
-        QStringLiteral("SELECT o.id, o.order_number, COALESCE(c.name, '%1') AS customer_name, COALESCE(%2, 0) AS total, "
-                       "o.actual_delivery_date, o.updated_at, o.created_at FROM orders o "
-                       "LEFT JOIN customers c ON c.id = o.customer_id WHERE COALESCE(o.is_deleted, 0) = 0 "
-                       "AND LOWER(COALESCE(o.status, '')) IN ('delivered', 'completed', 'teslim') AND %3 "
-                       "ORDER BY COALESCE(o.actual_delivery_date, o.updated_at) DESC")
-            .arg(kGeneralCustomer, totalColumn, onDay),
-        arguments);
+    const EndOfDayStatement deliveredRead = deliveredOrdersStatement(core, day);
+    const DbRows delivered = gateway_.rawQuery(deliveredRead.sql, deliveredRead.arguments);
 
     OrderBreakdown breakdown;
     for (const SqliteRow& row : delivered) {
@@ -600,11 +392,13 @@ EndOfDayReport EndOfDayRepository::getReport(QDate day) {
 EndOfDayReport EndOfDayRepository::assembleReport(QDate day) {
     const QString dayKey = day.toString(QStringLiteral("yyyy-MM-dd"));
     const Timestamp reportDate = core_repo::localMidnight(day);
-    SalesDataResult sales = fetchDirectSales(dayKey);
+    // The day's sales rows once, for the sales, the totals and the refund receipts alike.
+    DaySalesReading daySales = fetchDaySales(dayKey);
+    SalesDataResult& sales = daySales.sales;
     OrderBreakdown orders = fetchOrderBreakdown(dayKey);
     TransactionsDataResult transactions = fetchDailyTransactions(dayKey);
-    RefundDataResult refunds = fetchRefunds(dayKey);
-    const TotalsRaw totals = fetchTotals(dayKey);
+    RefundDataResult& refunds = daySales.refunds;
+    const TotalsRaw totals = daySales.totals;
     DailyExpensesResult expenses = fetchDailyExpenses(dayKey);
     const std::optional<SavedCashCount> saved = fetchSavedCashCount(dayKey);
     const MoneyCents previousClosing = fetchPreviousDayClosingCash(dayKey);

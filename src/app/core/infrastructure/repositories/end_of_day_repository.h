@@ -40,6 +40,9 @@ struct DayBounds {
 // cut-over maintenance and queue their change for the other computers in the same transaction.
 class EndOfDayRepository {
 public:
+    // Which of the day's sales rows one pass over them reads.
+    enum class DaySalesPart { counterSales, refundReceipts, both };
+
     // `preferences` names this computer's terminal; without it counts carry no terminal part.
     explicit EndOfDayRepository(DbGateway& gateway, std::shared_ptr<SharedPreferences> preferences = nullptr,
                                 const Clock& clock = SystemClock::instance());
@@ -62,6 +65,9 @@ public:
     RefundDataResult fetchRefunds(const QString& dayKey);
     // Revenue and discount of the day's counter sales (end_of_day_cash_ops.cpp).
     TotalsRaw fetchTotals(const QString& dayKey);
+    // The day's counter sales, their totals and its refunds, the sales rows read in one pass
+    // (end_of_day_sales_pass.cpp).
+    DaySalesReading fetchDaySales(const QString& dayKey);
     // The day's customer-account movements (end_of_day_transactions_ops.cpp).
     TransactionsDataResult fetchDailyTransactions(const QString& dayKey);
 
@@ -99,12 +105,15 @@ private:
     DayBounds boundsOf(const QString& dayKey) const;
     // The last day's bounds kept: one report asks for them in every read.
     std::optional<DayBounds> knownBounds(const QString& dayKey) const;
-    SalesDataResult legacyDirectSales(const DayBounds& day);
-    SalesDataResult coreDirectSales(const DayBounds& day);
+    DaySalesPass readDaySales(const DayBounds& day, DaySalesPart part);
+    DaySalesPass legacySalesPass(const DayBounds& day, DaySalesPart part);
+    DaySalesPass coreSalesPass(const DayBounds& day, DaySalesPart part);
     void legacyOrderPayments(const DayBounds& day, std::vector<DeliveredOrderLine>& orders);
     void coreOrderPayments(const DayBounds& day, std::vector<DeliveredOrderLine>& orders);
-    RefundDataResult legacyRefunds(const DayBounds& day);
-    RefundDataResult coreRefunds(const DayBounds& day);
+    // The refunds of the day: the refund receipts its sales pass found, with the legacy refunds
+    // table or the core ledger's order refunds.
+    RefundDataResult legacyRefunds(const DayBounds& day, const std::vector<RefundReceiptLine>& receipts);
+    RefundDataResult coreRefunds(const DayBounds& day, const std::vector<RefundReceiptLine>& receipts);
     TransactionsDataResult legacyTransactions(const DayBounds& day);
     TransactionsDataResult coreTransactions(const DayBounds& day);
     void ensureCashTables();

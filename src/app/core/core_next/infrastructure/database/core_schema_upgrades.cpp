@@ -287,6 +287,10 @@ void CoreSchemaDefinitions::ensureProjections(SqliteConnection& executor) {
     if (coreTableExists(executor, QStringLiteral("orders"))) {
         executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_orders_live_status ON orders(status, is_deleted) "
                                      "WHERE COALESCE(is_deleted, 0) = 0;"));
+        // The orders delivered in a day or a period, by the delivery day the end of day and the
+        // reports read: a range of this instead of a pass over every order ever taken.
+        executor.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_orders_delivery_day ON orders "
+                                     "(COALESCE(actual_delivery_date, updated_at, created_at));"));
     }
     // Queuing a row looks for its pending event by entity; the state index alone scans every
     // pending event while the outbox is not drained. The pull makes the same index.

@@ -334,6 +334,10 @@ void DatabaseSchemaAuxiliary::ensureReadIndexes(SqliteConnection& db) {
         // step over and no flag to test.
         {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_live_status ON orders (status, is_deleted) "
                    "WHERE COALESCE(is_deleted, 0) = 0"},
+        // The orders delivered in a day or a period, by the delivery day the end of day and the
+        // reports read: a range of this instead of a pass over every order ever taken.
+        {"orders", "CREATE INDEX IF NOT EXISTS idx_orders_delivery_day ON orders "
+                   "(COALESCE(actual_delivery_date, updated_at, created_at))"},
     };
     for (const ReadIndex& index : kReadIndexes) {
         try {
