@@ -7,11 +7,13 @@
 
 #include "config/router.h"
 #include "domain/repositories/i_customer_repository.h"
+#include "domain/repositories/i_order_repository.h"
 #include "domain/repositories/product_entity.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/widgets/country_code_picker.h"
 #include "providers/customer_repository_providers.h"
+#include "providers/order_repository_providers.h"
 #include "road_fixture.h"
 #include "support/missing_glyphs.h"
 #include "support/test_paths.h"
@@ -20,13 +22,14 @@ namespace korvala::testing {
 namespace {
 
 // Every screen a shop can reach, in the real application on a small shop: a product, a
-// customer and a sale, so that lists and details show rows.
+// customer, a sale and an order, so that lists and details show rows.
 class ScreenGlyphsTest : public FreshShopRoadTest {
 protected:
     static inline const RoadShop kShop{QStringLiteral("Güneş Şarküteri"), QStringLiteral("İlknur Öztürk"),
                                        QStringLiteral("0532 444 55 66"), QStringLiteral("ilknur@gunes.test"),
                                        QStringLiteral("Şarküteri-Güneş-7")};
     static inline const QString kCustomerId = QStringLiteral("glyph-customer");
+    static inline const QString kOrderId = QStringLiteral("glyph-order");
 };
 
 // What the window and every window open over it show, once the screen has loaded.
@@ -95,6 +98,15 @@ TEST_P(ScreenGlyphsTest, EveryScreenShowsOnlySignsItsFontDraws) {
     customer.name = QStringLiteral("Şükrü Ağaoğlu");
     customer.phone = QStringLiteral("0544 333 22 11");
     app.container().read(customerRepositoryProvider)->create(customer);
+    OrderEntity order;
+    order.id = kOrderId;
+    order.customerId = kCustomerId;
+    order.customerName = customer.name;
+    order.orderDate = SystemClock::instance().now();
+    order.items = {Json{{"product_id", toStd(kTeaBarcode)}, {"product_name", "Çaykur Rize Çayı 1 kg"}, {"quantity", 2},
+                        {"unit_price", 87.4}}};
+    order.notes = QStringLiteral("Öğleden sonra teslim");
+    app.container().read(orderRepositoryProvider)->create(order);
     ASSERT_NE(app.openCounter(), nullptr);
     app.scan(kTeaBarcode);
     const std::optional<SaleEntity> sale = app.payCash(QStringLiteral("100"));
@@ -114,6 +126,7 @@ TEST_P(ScreenGlyphsTest, EveryScreenShowsOnlySignsItsFontDraws) {
         QStringLiteral("/sales/history"),
         QStringLiteral("/sales/detail/") + sale->id,
         QStringLiteral("/orders/new"),
+        QStringLiteral("/orders/detail/") + kOrderId,
         QStringLiteral("/customers/add"),
         QStringLiteral("/customers/edit/") + kCustomerId,
         QStringLiteral("/customers/detail/") + kCustomerId,
