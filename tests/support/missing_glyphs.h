@@ -10,21 +10,24 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
 
 namespace korvala::testing {
 
-// Texts of `root`'s shown labels, buttons, fields, tabs, group titles, lists and tables (their
-// headers and the rows in view) that cannot look right on the shop's screen: a sign their font
-// has no glyph for (an empty box), or a text made only of shapes and pictographs standing in for
-// an icon (blobs, or boxes on a till without an emoji font). Also a button or field showing one of
-// the style's file-dialog pictures, which stand for nothing outside a file dialog.
+// Texts of `root`'s shown labels, buttons, fields, text boxes, tabs, group titles, lists and
+// tables (their headers and the rows in view) that cannot look right on the shop's screen: a
+// sign their font has no glyph for (an empty box), or a text made only of shapes and pictographs
+// standing in for an icon (blobs, or boxes on a till without an emoji font). Also a button or
+// field showing one of the style's file-dialog pictures, which stand for nothing outside a file
+// dialog.
 inline QStringList signsWithoutPictures(QWidget& root) {
     const auto isPictograph = [](char32_t sign) {
         return (sign >= 0x25A0 && sign <= 0x25FF) || (sign >= 0x2600 && sign <= 0x27BF) || sign >= 0x1F000;
@@ -78,6 +81,14 @@ inline QStringList signsWithoutPictures(QWidget& root) {
         check(field, field->placeholderText());
         check(field, field->text());
         for (QAction* action : field->actions()) checkPicture(field, action->icon());
+    }
+    for (QPlainTextEdit* editor : root.findChildren<QPlainTextEdit*>()) {
+        check(editor, editor->placeholderText());
+        check(editor, editor->toPlainText());
+    }
+    for (QTextEdit* editor : root.findChildren<QTextEdit*>()) {
+        check(editor, editor->placeholderText());
+        check(editor, editor->toPlainText());
     }
     // Every choice of a box: its list shows them all.
     for (QComboBox* box : root.findChildren<QComboBox*>()) {
