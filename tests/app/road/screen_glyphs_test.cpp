@@ -12,7 +12,9 @@
 #include "platform/guarded_task_runner.h"
 #include "platform/state/provider_container.h"
 #include "presentation/widgets/country_code_picker.h"
+#include "presentation/controllers/hazelnut_controller.h"
 #include "providers/customer_repository_providers.h"
+#include "providers/hazelnut_controller_providers.h"
 #include "providers/order_repository_providers.h"
 #include "road_fixture.h"
 #include "support/missing_glyphs.h"
@@ -22,7 +24,7 @@ namespace korvala::testing {
 namespace {
 
 // Every screen a shop can reach, in the real application on a small shop: a product, a
-// customer, a sale and an order, so that lists and details show rows.
+// customer, a sale, an order and a warehouse, so that lists and details show rows.
 class ScreenGlyphsTest : public FreshShopRoadTest {
 protected:
     static inline const RoadShop kShop{QStringLiteral("Güneş Şarküteri"), QStringLiteral("İlknur Öztürk"),
@@ -30,6 +32,7 @@ protected:
                                        QStringLiteral("Şarküteri-Güneş-7")};
     static inline const QString kCustomerId = QStringLiteral("glyph-customer");
     static inline const QString kOrderId = QStringLiteral("glyph-order");
+    static inline const QString kWarehouseId = QStringLiteral("glyph-warehouse");
 };
 
 // What the window and every window open over it show, once the screen has loaded.
@@ -107,6 +110,11 @@ TEST_P(ScreenGlyphsTest, EveryScreenShowsOnlySignsItsFontDraws) {
                         {"unit_price", 87.4}}};
     order.notes = QStringLiteral("Öğleden sonra teslim");
     app.container().read(orderRepositoryProvider)->create(order);
+    WarehouseEntity warehouse;
+    warehouse.id = kWarehouseId;
+    warehouse.name = QStringLiteral("Çarşı Deposu");
+    warehouse.capacityKg = 5000;
+    app.container().read(hazelnutControllerProvider)->saveWarehouse(warehouse);
     ASSERT_NE(app.openCounter(), nullptr);
     app.scan(kTeaBarcode);
     const std::optional<SaleEntity> sale = app.payCash(QStringLiteral("100"));
@@ -133,6 +141,7 @@ TEST_P(ScreenGlyphsTest, EveryScreenShowsOnlySignsItsFontDraws) {
         QStringLiteral("/customers/%1/collect").arg(kCustomerId),
         QStringLiteral("/products/add"),
         QStringLiteral("/products/edit/") + kTeaBarcode,
+        QStringLiteral("/products/warehouses/") + kWarehouseId,
         QStringLiteral("/reports"),
         QStringLiteral("/reports/messages"),
         QStringLiteral("/calculators"),
