@@ -15,12 +15,8 @@ export QT_QPA_PLATFORM=offscreen
 export TZ=Europe/Istanbul
 status=0
 # Without the sanitizers a suite holds far less than the test command's 1.75 GB.
-# Two restores of a synced shop still come out empty now and then in this build (not under the
-# sanitizers, which run them every time): left to the sanitized suite until that is mended.
-release_skips="-*DayStaffBackupDeviceTest.StaffIsRefusedABackupComesBackOnAFreshHome*:*BackupRoadTest.ARestoredBackupTakesBackALaterSaleWithoutARestart*"
 if [ "${KORVALA_RELEASE_SUITES:-1}" != 0 ]; then
-  (cd "$build" && GTEST_FILTER="$release_skips" ctest --output-on-failure -j "$("$root/scripts/build-jobs.sh" 1024)" \
-    --timeout 600) || status=1
+  (cd "$build" && ctest --output-on-failure -j "$("$root/scripts/build-jobs.sh" 1024)" --timeout 600) || status=1
 fi
 export KORVALA_BENCH_SMOKE=1
 for bench in "$build"/bench/bench_*; do

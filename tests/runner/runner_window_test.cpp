@@ -155,7 +155,9 @@ TEST(RunnerWindowTest, AFrameThatArrivesAfterTheFirstShowFitsTheWindowAgain) {
             QCoreApplication::sendEvent(&window, &resized);
         }
         const QRect framed = free.marginsRemoved(frameOnPlatform() + item.lateFrame);
-        EXPECT_EQ(window.geometry(), item.isRefitted ? framed : before);
+        const QRect expected = item.isRefitted ? framed : before;
+        (void)QTest::qWaitFor([&] { return window.geometry() == expected; }, 2000);
+        EXPECT_EQ(window.geometry(), expected);
     }
 }
 

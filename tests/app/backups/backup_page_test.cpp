@@ -297,10 +297,7 @@ TEST_P(BackupPageRenderTest, EveryStateInBothThemesAtTheCounterSizes) {
             root.show();
             QApplication::processEvents();
             EXPECT_TRUE(root.grab().save(picture(QStringLiteral("empty-") + tag)));
-            for (int made = 0; made < 3; ++made) {
-                await(controller()->backupDatabase());
-                QTest::qWait(1100);  // one backup per second: the stamp names the file
-            }
+            for (int made = 0; made < 3; ++made) await(controller()->backupDatabase());
             page->refreshBackups();
             QApplication::processEvents();
             EXPECT_TRUE(clippedLabels(*page).isEmpty()) << clippedLabels(*page).join('|').toStdString();

@@ -88,8 +88,9 @@ protected:
             std::make_shared<TcpPaymentTerminalAdapter>(
                 TcpPaymentTerminalAdapter::Settings{QStringLiteral("127.0.0.1"), bridge_.port(),
                                                     QStringLiteral("generic"), QStringLiteral("vendor_sdk")},
-                PaymentTerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
-                                      std::chrono::milliseconds(2000)})));
+                // The bridge answers at once: only a hang reaches these, however busy the machine.
+                PaymentTerminalLimits{std::chrono::milliseconds(60'000), std::chrono::milliseconds(60'000),
+                                      std::chrono::milliseconds(60'000)})));
     }
     // A nut sold by weight, on the legacy file and, on the core engine, on its twin too.
     void addWeighedProduct(const QString& id, double pricePerKilogram) {

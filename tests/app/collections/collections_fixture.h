@@ -75,8 +75,9 @@ protected:
             extra.push_back(paymentTerminalAdapterProvider.overrideWithValue(std::make_shared<TcpPaymentTerminalAdapter>(
                 TcpPaymentTerminalAdapter::Settings{QStringLiteral("127.0.0.1"), bridge_.port(),
                                                     QStringLiteral("generic"), QStringLiteral("vendor_sdk")},
-                PaymentTerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
-                                      std::chrono::milliseconds(2000)})));
+                // The bridge answers at once: only a hang reaches these, however busy the machine.
+                PaymentTerminalLimits{std::chrono::milliseconds(60'000), std::chrono::milliseconds(60'000),
+                                      std::chrono::milliseconds(60'000)})));
         }
         extra.push_back(hardwareConfigProvider.overrideWithValue(std::make_shared<HardwareConfig>(config)));
         DatabaseManager* manager = manager_.get();

@@ -92,7 +92,7 @@ TEST(ContactImportScreenState, TheSelectButtonComparesOnlyTheTwoCounts) {
     model.pressSelectButton();
     EXPECT_TRUE(model.selected().empty()) << "replaced by the visible ones: none";
     EXPECT_EQ(ContactImportModel::initialOf(QStringLiteral("ismail")), QStringLiteral("İ"));
-    EXPECT_EQ(ContactImportModel::initialOf(QString()), QStringLiteral("👤"));
+    EXPECT_EQ(ContactImportModel::initialOf(QString()), QString()) << "no letter: the page draws its people picture";
 }
 
 class ContactImportTest : public testing::CustomersTest {

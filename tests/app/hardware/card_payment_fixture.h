@@ -37,8 +37,9 @@ protected:
         adapter_ = std::make_shared<TcpPaymentTerminalAdapter>(
             TcpPaymentTerminalAdapter::Settings{QStringLiteral("127.0.0.1"), bridge_.port(), QStringLiteral("generic"),
                                                 QStringLiteral("vendor_sdk")},
-            PaymentTerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
-                                  std::chrono::milliseconds(2000)});
+            // The bridge answers at once: only a hang reaches these, however busy the machine.
+            PaymentTerminalLimits{std::chrono::milliseconds(60'000), std::chrono::milliseconds(60'000),
+                                  std::chrono::milliseconds(60'000)});
         service_ = makeService(adapter_);
     }
 

@@ -79,6 +79,15 @@ TEST_P(HazelnutEntryPicturesTest, EveryEntryStepInEachModeAtTheThreeSizes) {
                     for (HazelnutCollapsible* section : view()->stepBody()->findChildren<HazelnutCollapsible*>()) section->setExpanded(true);
                     settle();
                 }
+                // The producer's badge gives the steps' names their room, down to what its own
+                // chips need; only then does the row of steps scroll.
+                auto* steps = dialog()->findChild<QWidget*>(QStringLiteral("hazelnutWizardSteps"));
+                auto* badge = dialog()->findChild<QWidget*>(QStringLiteral("hazelnutWizardBadge"));
+                ASSERT_NE(steps, nullptr);
+                ASSERT_NE(badge, nullptr);
+                if (steps->minimumSizeHint().width() > steps->parentWidget()->width()) {
+                    EXPECT_LE(badge->width(), badge->minimumSizeHint().width() + 1) << "the steps scroll while the badge keeps room";
+                }
                 saveWizardPicture(*window_, *dialog(), folder, name);
                 view()->finish(std::nullopt);
                 runTask(std::move(task), 5000);

@@ -15,6 +15,7 @@
 #include "presentation/pages/orders/orders_bulk_actions.h"
 #include "providers/auth_providers.h"
 #include "support/dialog_picture.h"
+#include "support/missing_glyphs.h"
 #include "support/run_task.h"
 
 namespace korvala::testing {
@@ -56,6 +57,7 @@ TEST_F(OrderRefundPicturesTest, LightAndDarkAtBothCounterSizes) {
             EXPECT_TRUE(dialog.findChild<QFrame*>(QStringLiteral("balanceWarning"))->isVisible());
             EXPECT_LE(dialog.height(), size.height());
             EXPECT_EQ(clippedLabels(dialog).join(u'\n').toStdString(), "");
+            EXPECT_EQ(signsWithoutPictures(dialog).join(u'\n').toStdString(), "");
             EXPECT_TRUE(saveOverWindow(*window, dialog, name));
         }
     }

@@ -40,8 +40,9 @@ protected:
             paymentTerminalAdapterProvider.overrideWithValue(std::make_shared<TcpPaymentTerminalAdapter>(
                 TcpPaymentTerminalAdapter::Settings{QStringLiteral("127.0.0.1"), bridge_.port(),
                                                     QStringLiteral("generic"), QStringLiteral("vendor_sdk")},
-                PaymentTerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
-                                      std::chrono::milliseconds(2000)})),
+                // The bridge answers at once: only a hang reaches these, however busy the machine.
+                PaymentTerminalLimits{std::chrono::milliseconds(60'000), std::chrono::milliseconds(60'000),
+                                      std::chrono::milliseconds(60'000)})),
             terminalPaymentJournalProvider.overrideWith(
                 [this](Ref&) { return std::make_shared<TerminalPaymentJournal>(*manager_); }),
         };

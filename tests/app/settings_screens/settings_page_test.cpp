@@ -10,6 +10,7 @@
 
 #include "app/settings_screens/settings_hub_fixture.h"
 #include "presentation/pages/settings/widgets/full_screen_settings_page.h"
+#include "support/missing_glyphs.h"
 #include "support/typed_text.h"
 
 namespace korvala::testing {
@@ -38,6 +39,7 @@ TEST_F(SettingsPageTest, TheBodyFollowsSessionAndSettingsLoad) {
         std::unique_ptr<SettingsPage> page = showHub();
         EXPECT_EQ(page->bodyState(), SettingsPage::BodyState::signedOut);
         EXPECT_TRUE(labelTexts(*page).contains("Ayarları görüntülemek için lütfen giriş yapın."));
+        EXPECT_EQ(signsWithoutPictures(*page), QStringList()) << "the lock is drawn, not a sign of the text font";
         EXPECT_FALSE(page->searchField()->isVisible());
         router_->go(QStringLiteral("/sales"));
         auto* signIn = page->findChild<QPushButton*>(QStringLiteral("settingsSignIn"));

@@ -320,6 +320,44 @@ TEST_F(BackupServiceTest, ListingDeletingAndClearing) {
     EXPECT_TRUE(service_->getBackupFiles().isEmpty());
 }
 
+// Backups of one second: the start's automatic one still copying, one asked for beside it, a
+// later one after a change, and one carried over from another computer with that second's
+// stamp. None overwrites another, and each restores its own state.
+TEST_F(BackupServiceTest, BackupsOfOneSecondEachKeepTheirOwnFiles) {
+    const QDir folder(service_->backupFolder());
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QString carried = folder.filePath(QStringLiteral("korvala_pos_backup_20260301_120000.db"));
+    const QByteArray carriedBytes("başka bir bilgisayarın yedeği");
+    testing::writeFile(carried, carriedBytes);
+
+    const Digest legacyBefore = legacyDigest();
+    const Digest coreBefore = coreDigest();
+    QCoro::Task<DualBackupResult> copying = service_->backupDualDatabasesInBackground();
+    const DualBackupResult asked = service_->backupDualDatabases();
+    const DualBackupResult automatic = QCoro::waitFor(std::move(copying));
+    changeBoth();
+    const Digest legacyChanged = legacyDigest();
+    const DualBackupResult later = service_->backupDualDatabases();
+
+    QStringList names;
+    for (const DualBackupResult* made : {&automatic, &asked, &later}) {
+        ASSERT_TRUE(made->legacyPath && made->corePath && made->manifestPath);
+        names << QFileInfo(*made->legacyPath).fileName();
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 3) << names.join(u' ').toStdString();
+    EXPECT_FALSE(names.contains(QFileInfo(carried).fileName()));
+    EXPECT_EQ(testing::readFile(carried), carriedBytes);
+
+    EXPECT_TRUE(service_->restoreDatabase(*later.legacyPath));
+    EXPECT_EQ(differences(legacyDigest(), legacyChanged), "");
+    for (const DualBackupResult* made : {&automatic, &asked}) {
+        EXPECT_TRUE(service_->restoreDatabase(*made->corePath));
+        EXPECT_EQ(differences(legacyDigest(), legacyBefore), "");
+        EXPECT_EQ(differences(coreDigest(), coreBefore), "");
+    }
+}
+
 TEST_F(BackupServiceTest, AutomaticBackupAtMostOnceADay) {
     AutomaticBackupScheduler scheduler([this] { return service_->runAutomaticBackupIfDueInBackground(); });
     scheduler.start();

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 #include <atomic>
+#include <mutex>
 #include <QUrl>
 
 #include "core_next/infrastructure/database/core_app_database.h"
@@ -96,6 +98,30 @@ private:
     QTimer timer_;
 };
 
+// A stamp names a backup's files; two backups of one second (the start's automatic one and one
+// asked for, or files carried over from another computer) would share them, and the later
+// would overwrite the earlier, or mix its half into the earlier's pair. The stamp moves on to
+// the first second that no file in the folder and no backup of this process still being
+// written uses.
+QString freeBackupStamp(const QString& folder, const Timestamp& now) {
+    static std::mutex guard;
+    static QSet<QString> claimed;
+    const std::lock_guard<std::mutex> lock(guard);
+    const QDir dir(folder);
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(now.epochMilliseconds());
+    for (qint64 later = 0;; ++later) {
+        const QString stamp = start.addSecs(later).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        const QString key = dir.absolutePath() + QLatin1Char('/') + stamp;
+        if (claimed.contains(key)) continue;
+        const bool isTaken = QFile::exists(dir.filePath(legacyPrefix + stamp + QStringLiteral(".db"))) ||
+                             QFile::exists(dir.filePath(corePrefix + stamp + QStringLiteral(".db"))) ||
+                             QFile::exists(dir.filePath(manifestPrefix + stamp + QStringLiteral(".json")));
+        if (isTaken) continue;
+        claimed.insert(key);
+        return stamp;
+    }
+}
+
 }  // namespace
 
 BackupService::BackupService(DatabaseManager& legacy, BackupServiceOptions options)
@@ -115,7 +141,7 @@ BackupService::SnapshotPlan BackupService::snapshotPlan() const {
     SnapshotPlan plan;
     plan.folder = backupFolder();
     plan.now = options_.clock->now();
-    plan.stamp = QDateTime::fromMSecsSinceEpoch(plan.now.epochMilliseconds()).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    plan.stamp = freeBackupStamp(plan.folder, plan.now);
     if (!legacy_.isInMemory()) {
         legacy_.getDatabase();  // a first backup of a new install creates the file
         plan.legacySource = legacy_.getLegacyDatabasePath();

@@ -106,7 +106,7 @@ QString ContactImportModel::stripText() const {
 
 QString ContactImportModel::initialOf(const QString& name) {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) return QStringLiteral("👤");
+    if (trimmed.isEmpty()) return {};
     // A letter outside the basic plane is two code units; both belong to the badge.
     const qsizetype length = trimmed.front().isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
     return TurkishNormalization::toTurkishUpperCase(trimmed.left(length));

@@ -97,9 +97,9 @@ void OrderRefundDraft::setMethod(const QString& value) {
 }
 
 std::vector<OrderRefundDraft::Method> OrderRefundDraft::methods() const {
-    std::vector<Method> offered{{QStringLiteral("cash"), QStringLiteral("💵 Kasadan Nakit İade (Elden Para Verildi)")}};
+    std::vector<Method> offered{{QStringLiteral("cash"), QStringLiteral("Kasadan Nakit İade (Elden Para Verildi)")}};
     if (hasCustomer_) {
-        offered.push_back({QStringLiteral("balance"), QStringLiteral("📋 Cari Hesaba Yaz (Borçtan Düş / Alacak Bırak)")});
+        offered.push_back({QStringLiteral("balance"), QStringLiteral("Cari Hesaba Yaz (Borçtan Düş / Alacak Bırak)")});
     }
     return offered;
 }

@@ -33,6 +33,7 @@
 #include "providers/collection_providers.h"
 #include "providers/print_design_providers.h"
 #include "providers/settings_providers.h"
+#include "presentation/widgets/drawn_icons.h"
 
 namespace korvala {
 
@@ -272,7 +273,7 @@ QWidget* CollectionPage::buildForm() {
     note_->setObjectName(QStringLiteral("collectionNote"));
     note_->setPlaceholderText(QStringLiteral("Açıklama ekle (opsiyonel)..."));
     note_->setMinimumHeight(44);
-    note_->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::LeadingPosition);
+    note_->addAction(QIcon(noteIcon(posColors(this).iconMuted, 32)), QLineEdit::LeadingPosition);
     connect(note_, &QLineEdit::textEdited, this, [this](const QString& text) {
         form_.setNote(text);
         render();

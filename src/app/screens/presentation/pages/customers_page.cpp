@@ -330,7 +330,7 @@ CustomersPage::CustomersPage(ProviderContainer& container, Options options, QWid
 
     filterButton_ = new QToolButton;
     filterButton_->setObjectName(QStringLiteral("customersFilterButton"));
-    filterButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    filterButton_->setIcon(QIcon(filterIcon(posColors(this).iconMuted, 44)));
     filterButton_->setIconSize(QSize(22, 22));
     filterButton_->setMinimumSize(40, 40);
     filterButton_->setAutoRaise(true);

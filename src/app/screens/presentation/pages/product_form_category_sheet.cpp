@@ -10,6 +10,8 @@
 
 #include "domain/utils/turkish_text.h"
 #include "presentation/controllers/product_form_notifier.h"
+#include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/sales/catalog_icons.h"
 
 namespace korvala {
 
@@ -32,10 +34,10 @@ ProductFormCategorySheet::ProductFormCategorySheet(std::vector<QString> pool, st
     title->setProperty("posRole", QStringLiteral("sectionTitle"));
     column->addWidget(title);
     search_->setPlaceholderText(QStringLiteral("Kategori ara veya yeni ad yaz..."));
-    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    search_->addAction(QIcon(catalogIcon(CatalogIcon::search, posColors(this).iconMuted, 32)), QLineEdit::LeadingPosition);
     search_->setMinimumHeight(36);
     column->addWidget(search_);
-    add_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    add_->setIcon(QIcon(catalogIcon(CatalogIcon::plus, posColors(this).iconMuted, 32)));
     add_->setObjectName(QStringLiteral("addCategoryButton"));
     add_->setMinimumHeight(36);
     column->addWidget(add_);

@@ -15,6 +15,8 @@
 #include "presentation/widgets/deferred_rebuild.h"
 #include "presentation/widgets/pos_flow_layout.h"
 #include "presentation/widgets/product_image.h"
+#include "presentation/widgets/drawn_icons.h"
+#include "presentation/widgets/sales/catalog_icons.h"
 
 namespace korvala {
 
@@ -233,7 +235,7 @@ QWidget* ProductFormSections::buildCard() {
     categoryLabel_ = formLabel(QStringLiteral("Kategori *"), card);
     categoryHeader->addWidget(categoryLabel_);
     categoryHeader->addStretch(1);
-    categoryPicker_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString(), card);
+    categoryPicker_ = new QPushButton(QIcon(catalogIcon(CatalogIcon::search, posColors(this).iconMuted, 32)), QString(), card);
     categoryPicker_->setProperty("posRole", QStringLiteral("textAction"));
     categoryPicker_->setObjectName(QStringLiteral("categoryPickerButton"));
     connect(categoryPicker_, &QPushButton::clicked, this, &ProductFormSections::categoryPickerRequested);
@@ -356,7 +358,7 @@ void ProductFormSections::renderPhoto(const ProductFormState& state, const std::
             photoTile_->layout()->addWidget(photo_);
         }
     }
-    photoTile_->setIcon(state.imageUrl ? QIcon() : style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    photoTile_->setIcon(state.imageUrl ? QIcon() : QIcon(addPhotoIcon(posColors(this).iconMuted, 48)));
     photoTile_->setToolTip(state.imageUrl ? QStringLiteral("Fotoğrafı Değiştir") : QStringLiteral("Fotoğraf Ekle"));
     photoTile_->setStyleSheet(state.imageUrl ? QStringLiteral("QToolButton { border: 2px solid #11875D; border-radius: 8px; }")
                                              : QStringLiteral("QToolButton { border-radius: 8px; }"));

@@ -40,6 +40,7 @@
 #include "providers/product_providers.h"
 #include "providers/products_page_services.h"
 #include "providers/shell_providers.h"
+#include "presentation/widgets/drawn_icons.h"
 
 namespace korvala {
 
@@ -311,7 +312,7 @@ ProductsPage::ProductsPage(ProviderContainer& container, Options options, QWidge
     });
     filterButton_ = new QToolButton;
     filterButton_->setObjectName(QStringLiteral("productsFilterButton"));
-    filterButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    filterButton_->setIcon(QIcon(filterIcon(posColors(this).iconMuted, 44)));
     filterButton_->setIconSize(QSize(22, 22));
     filterButton_->setMinimumSize(40, 40);
     filterButton_->setAutoRaise(true);

@@ -16,6 +16,7 @@
 
 #include "config/router.h"
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/drawn_icons.h"
 #include "config/theme/theme_providers.h"
 #include "domain/models/auth_user.h"
 #include "platform/guarded_task_runner.h"
@@ -185,7 +186,11 @@ QWidget* SettingsPage::buildStateBody() {
     column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     switch (state_) {
         case BodyState::signedOut: {
-            column->addWidget(stateLabel(QStringLiteral("🔒"), 3.0, body));
+            auto* lock = new QLabel(body);
+            lock->setObjectName(QStringLiteral("settingsLockIcon"));
+            lock->setAlignment(Qt::AlignCenter);
+            lock->setPixmap(lockIcon(posColors(this).textMuted, 44));
+            column->addWidget(lock);
             column->addWidget(stateLabel(QStringLiteral("Ayarları görüntülemek için lütfen giriş yapın."), 1.1, body));
             auto* signIn = new QPushButton(QStringLiteral("Giriş Yap"), body);
             signIn->setObjectName(QStringLiteral("settingsSignIn"));

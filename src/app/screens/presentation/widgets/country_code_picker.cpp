@@ -17,6 +17,7 @@
 #include "platform/guarded_task_runner.h"
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/drawn_icons.h"
+#include "presentation/widgets/sales/catalog_icons.h"
 
 namespace korvala {
 
@@ -60,7 +61,7 @@ CountryPickerSheet::CountryPickerSheet(const CountryCode& selected, QWidget* par
     auto* searchRow = new QHBoxLayout;
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Ülke adı veya alan kodu ara (örn. Almanya, +49)..."));
-    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    search_->addAction(QIcon(catalogIcon(CatalogIcon::search, posColors(this).iconMuted, 32)), QLineEdit::LeadingPosition);
     clear_ = new QToolButton(this);
     clear_->setText(QStringLiteral("✕"));
     clear_->setToolTip(QStringLiteral("Temizle"));

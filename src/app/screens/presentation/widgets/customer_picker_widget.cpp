@@ -29,6 +29,7 @@
 #include "presentation/widgets/dialog_closed.h"
 #include "presentation/widgets/drawn_icons.h"
 #include "providers/customer_providers.h"
+#include "presentation/widgets/sales/catalog_icons.h"
 
 namespace korvala {
 
@@ -266,7 +267,7 @@ QWidget* CustomerPickerWidget::buildPanel() {
     searchLayout->setContentsMargins(0, 0, 0, 0);
     search_ = new QLineEdit(searchRow_);
     search_->setPlaceholderText(QStringLiteral("Müşteri ara (isim veya telefon)..."));
-    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    search_->addAction(QIcon(catalogIcon(CatalogIcon::search, posColors(this).iconMuted, 32)), QLineEdit::LeadingPosition);
     clear_ = new QToolButton(searchRow_);
     clear_->setText(QStringLiteral("✕"));
     clear_->setToolTip(QStringLiteral("Aramayı temizle"));

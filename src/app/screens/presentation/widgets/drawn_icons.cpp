@@ -49,6 +49,68 @@ QPixmap peopleIcon(const QColor& colour, int size) {
     return picture;
 }
 
+QPixmap filterIcon(const QColor& colour, int size) {
+    QPixmap picture = blank(size, size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double unit = size / 24.0;
+    painter.setPen(QPen(colour, 2 * unit, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(4 * unit, 7 * unit), QPointF(20 * unit, 7 * unit));
+    painter.drawLine(QPointF(7 * unit, 12 * unit), QPointF(17 * unit, 12 * unit));
+    painter.drawLine(QPointF(10 * unit, 17 * unit), QPointF(14 * unit, 17 * unit));
+    return picture;
+}
+
+QPixmap noteIcon(const QColor& colour, int size) {
+    QPixmap picture = blank(size, size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double unit = size / 24.0;
+    painter.setPen(QPen(colour, 1.8 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawRoundedRect(QRectF(5 * unit, 3 * unit, 14 * unit, 18 * unit), 2 * unit, 2 * unit);
+    for (const double y : {8.0, 12.0, 16.0}) {
+        painter.drawLine(QPointF(8.5 * unit, y * unit), QPointF((y > 15 ? 12.5 : 15.5) * unit, y * unit));
+    }
+    return picture;
+}
+
+QPixmap lockIcon(const QColor& colour, int size) {
+    QPixmap picture = blank(size, size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double unit = size / 24.0;
+    painter.setPen(QPen(colour, 2 * unit, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(7.5 * unit, 3 * unit, 9 * unit, 10 * unit), 0, 180 * 16);
+    painter.drawLine(QPointF(7.5 * unit, 8 * unit), QPointF(7.5 * unit, 11 * unit));
+    painter.drawLine(QPointF(16.5 * unit, 8 * unit), QPointF(16.5 * unit, 11 * unit));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(5 * unit, 11 * unit, 14 * unit, 10 * unit), 2 * unit, 2 * unit);
+    return picture;
+}
+
+QPixmap addPhotoIcon(const QColor& colour, int size) {
+    QPixmap picture = blank(size, size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double unit = size / 24.0;
+    painter.setPen(QPen(colour, 1.8 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(2.5 * unit, 5 * unit, 15 * unit, 13 * unit), 2 * unit, 2 * unit);
+    QPainterPath hills;
+    hills.moveTo(3.5 * unit, 16.5 * unit);
+    hills.lineTo(8 * unit, 11 * unit);
+    hills.lineTo(11 * unit, 14 * unit);
+    hills.lineTo(13 * unit, 12 * unit);
+    hills.lineTo(16.5 * unit, 16.5 * unit);
+    painter.drawPath(hills);
+    painter.drawEllipse(QPointF(13 * unit, 8.5 * unit), 1.3 * unit, 1.3 * unit);
+    painter.drawLine(QPointF(20 * unit, 2.5 * unit), QPointF(20 * unit, 8.5 * unit));
+    painter.drawLine(QPointF(17 * unit, 5.5 * unit), QPointF(23 * unit, 5.5 * unit));
+    return picture;
+}
+
 QPixmap bluetoothIcon(const QColor& colour, int size) {
     QPixmap picture = blank(size, size);
     QPainter painter(&picture);

@@ -28,6 +28,7 @@
 #include "presentation/widgets/korvala_status_badge.h"
 #include "presentation/widgets/pos_spinner.h"
 #include "providers/customer_providers.h"
+#include "presentation/widgets/sales/catalog_icons.h"
 
 namespace korvala {
 
@@ -129,7 +130,7 @@ FastCollectionBottomSheet::FastCollectionBottomSheet(ProviderContainer& containe
     search_->setObjectName(QStringLiteral("fastCollectionSearch"));
     search_->setPlaceholderText(QStringLiteral("Müşteri adı veya telefon yazın..."));
     search_->setMinimumHeight(42);
-    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    search_->addAction(QIcon(catalogIcon(CatalogIcon::search, posColors(this).iconMuted, 32)), QLineEdit::LeadingPosition);
     search_->installEventFilter(this);
     clear_ = new QToolButton(search_);
     clear_->setObjectName(QStringLiteral("fastCollectionClear"));

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "config/theme/pos_color_palette.h"
+#include "presentation/widgets/drawn_icons.h"
 #include "platform/guarded_task_runner.h"
 #include "platform/known_folders.h"
 #include "presentation/controllers/controller_errors.h"
@@ -95,7 +96,13 @@ public:
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(colors.accent);
-        painter->drawText(badge, Qt::AlignCenter, ContactImportModel::initialOf(name));
+        const QString initial = ContactImportModel::initialOf(name);
+        if (initial.isEmpty()) {
+            // A nameless contact: the drawn people picture, as no font here has one.
+            painter->drawPixmap(badge.adjusted(8, 8, -8, -8), peopleIcon(colors.accent, 40));
+        } else {
+            painter->drawText(badge, Qt::AlignCenter, initial);
+        }
         const int left = badge.right() + 14;
         const int width = std::max(0, r.right() - left - 12);
         const QFontMetrics boldMetrics(bold);

@@ -23,6 +23,7 @@
 #include "providers/hardware_devices_provider.h"
 #include "providers/print_design_providers.h"
 #include "providers/settings_providers.h"
+#include "presentation/widgets/drawn_icons.h"
 
 namespace korvala {
 
@@ -212,7 +213,7 @@ void LabelTemplateEditorPage::buildScreen() {
     orderPreview_ = new LabelOrderPreview;
     productTab_ = new ResponsiveEditorTab(buildProductSettings(), buildPreviewColumn(productPreview_, productHeading_));
     orderTab_ = new ResponsiveEditorTab(buildOrderSettings(), buildPreviewColumn(orderPreview_, orderHeading_));
-    tabs_->addTab(productTab_, style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ürün Etiketi"));
+    tabs_->addTab(productTab_, QIcon(noteIcon(posColors(this).iconMuted, 32)), QStringLiteral("Ürün Etiketi"));
     tabs_->addTab(orderTab_, style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Sipariş Etiketi"));
     column->addWidget(tabs_, 1);
 

@@ -1,5 +1,6 @@
 #include "presentation/widgets/hazelnut/wizard/wizard_chrome.h"
 
+#include <algorithm>
 #include <QFrame>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -183,6 +184,7 @@ void HazelnutWizardChrome::buildTopBar(QWidget* parent) {
     indicatorScroll_->setFocusPolicy(Qt::NoFocus);
     indicatorScroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     indicatorScroll_->viewport()->installEventFilter(this);
+    topBar_->installEventFilter(this);
     indicator_->installEventFilter(this);
     row->addWidget(indicatorScroll_, 1);
     badge_ = new QWidget(topBar_);
@@ -259,6 +261,8 @@ void HazelnutWizardChrome::render(const HazelnutWizardDialogState& state, int sc
     close_->setEnabled(!state.isSubmitting);
     renderIndicator(state);
     renderBadge(state, screenWidth);
+    // Once the badge's new chips are shown: a layout counts no hidden part.
+    QMetaObject::invokeMethod(this, &HazelnutWizardChrome::fitBadge, Qt::QueuedConnection);
     renderBottomBar(state);
 }
 
@@ -364,7 +368,16 @@ bool HazelnutWizardChrome::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == indicatorScroll_->viewport() || watched == indicator_) && event->type() == QEvent::Resize) {
         QMetaObject::invokeMethod(this, &HazelnutWizardChrome::keepCurrentStepInView, Qt::QueuedConnection);
     }
+    if (watched == topBar_ && event->type() == QEvent::Resize) fitBadge();
     return QObject::eventFilter(watched, event);
+}
+
+void HazelnutWizardChrome::fitBadge() {
+    if (badge_->isHidden()) return;
+    const QLayout* row = topBar_->layout();
+    const int room = topBar_->width() - row->contentsMargins().left() - row->contentsMargins().right() - 2 * row->spacing() -
+                     close_->sizeHint().width() - indicator_->minimumSizeHint().width();
+    badge_->setMaximumWidth(std::clamp(room, std::min(badge_->minimumSizeHint().width(), badgeWidthCap_), badgeWidthCap_));
 }
 
 void HazelnutWizardChrome::renderBadge(const HazelnutWizardDialogState& state, int screenWidth) {
@@ -389,11 +402,12 @@ void HazelnutWizardChrome::renderBadge(const HazelnutWizardDialogState& state, i
     auto* name = new ElidedLabel(badge_);
     name->setObjectName(QStringLiteral("hazelnutWizardBadgeName"));
     name->setFullText(state.customer->name);
-    // It asks for no width of its own; it gets the name's, up to the badge's share.
+    // It asks for no width of its own; it gets the name's, up to the badge's share, and gives
+    // way first when the steps' names need the room.
     const int nameWidth = name->fontMetrics().horizontalAdvance(state.customer->name) + 6;
-    name->setMinimumWidth(std::min(nameWidth, 110));
+    name->setMinimumWidth(std::min(nameWidth, 56));
     if (!isFramed) {
-        badge_->setMaximumWidth(130);
+        badgeWidthCap_ = 130;
         badge_->setProperty("isFramed", false);
         badge_->setStyleSheet(QStringLiteral("#hazelnutWizardBadge { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                   .arg(QColor(tint.red(), tint.green(), tint.blue(), 28).name(QColor::HexArgb),
@@ -403,7 +417,7 @@ void HazelnutWizardChrome::renderBadge(const HazelnutWizardDialogState& state, i
         badgeRow_->addWidget(name, 1);
         return;
     }
-    badge_->setMaximumWidth(380);
+    badgeWidthCap_ = 380;
     badge_->setProperty("isFramed", true);
     badge_->setStyleSheet(QStringLiteral("#hazelnutWizardBadge { background: %1; border: 1px solid %2; border-radius: 10px; }")
                               .arg(palette.card.name(), palette.border.name()));

@@ -63,6 +63,8 @@ private:
     void renderBottomBar(const HazelnutWizardDialogState& state);
     // The row scrolls sideways when it does not fit; the current step is the one kept in view.
     void keepCurrentStepInView();
+    // The badge gives the steps' names the room they need, down to what its own parts need.
+    void fitBadge();
     // Done steps take taps and focus unless a submission runs.
     void applyTappable(const HazelnutWizardDialogState& state);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +89,7 @@ private:
     QColor drawnCloseColour_;
     int currentItem_ = -1;
     QString drawnBadge_;
+    int badgeWidthCap_ = 380;
 };
 
 }  // namespace korvala
