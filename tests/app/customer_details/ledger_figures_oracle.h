@@ -39,10 +39,12 @@ inline std::string ledgerFiguresSummedInFull(SqliteConnection& shop, const QStri
     QFile::remove(copyPath);
     shop.execute(QStringLiteral("VACUUM INTO ?"), {copyPath});
     auto copy = std::make_shared<SqliteConnection>(copyPath);
-    for (const char* table : {"customer_ledger_figures", "customer_ledger_groups", "customer_ledger_figures_dirty"}) {
+    for (const char* table : {"customer_ledger_figures", "customer_ledger_groups", "customer_ledger_days", "customer_ledger_figures_dirty"}) {
         copy->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     }
-    for (const char* event : {"bi", "ai", "au", "ad"}) copy->exec(QStringLiteral("DROP TRIGGER IF EXISTS customer_ledger_figures_%1").arg(QLatin1String(event)));
+    for (const char* trigger : {"figures_bi", "figures_ai", "figures_au", "figures_ad", "days_ai", "days_au", "days_ad"}) {
+        copy->exec(QStringLiteral("DROP TRIGGER IF EXISTS customer_ledger_%1").arg(QLatin1String(trigger)));
+    }
     std::string figures;
     if (isCore) {
         CoreNextRepositoryContext context;
