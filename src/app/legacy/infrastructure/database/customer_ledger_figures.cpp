@@ -305,21 +305,22 @@ std::optional<SqliteValue> CustomerLedgerFigures::oldestUnpaidDebtAt(SqliteConne
     newer = beforeDay;
     if (!day) return std::nullopt;
     // Then that day's rows newest first, after every newer day's debts.
-    QString after;
-    std::vector<SqliteValue> args{customerId};
+    std::optional<QString> textBound;
+    std::optional<std::int64_t> timeBound;
     if (const auto* text = std::get_if<QString>(&*day)) {
-        after = QStringLiteral(" AND created_at < ?");
-        args.emplace_back(*text + QChar(0xDBFF) + QChar(0xDFFF));
+        textBound = *text + QChar(0xDBFF) + QChar(0xDFFF);
     } else if (const auto* number = std::get_if<std::int64_t>(&*day); number && *number >= 0) {
-        after = QStringLiteral(" AND created_at < ?");
-        args.emplace_back((*number + 1) * 86400000LL);
+        timeBound = (*number + 1) * 86400000LL;
     } else {
         // The rows without a time come last: walked from the newest.
         newer = 0;
     }
     SqliteStatement walk = db.prepare(QStringLiteral("SELECT created_at, %1 FROM %2 WHERE customer_id = ?%3 ORDER BY created_at DESC, id DESC")
-                                          .arg(engine->debtCents(QString()), engine->debtSource, after));
-    for (int index = 0; index < int(args.size()); ++index) walk.bind(index + 1, args[std::size_t(index)]);
+                                          .arg(engine->debtCents(QString()), engine->debtSource,
+                                               textBound || timeBound ? QStringLiteral(" AND created_at < ?") : QString()));
+    walk.bind(1, customerId);
+    if (textBound) walk.bind(2, *textBound);
+    if (timeBound) walk.bind(2, *timeBound);
     std::optional<SqliteValue> oldest;
     while (newer < owedCents && walk.step()) {
         const std::int64_t debt = walk.columnInt64(1);
