@@ -156,6 +156,23 @@ TEST_P(LedgerFigures, TheStoredFiguresGiveTheFullSumsAfterEveryKindOfWrite) {
     }
 }
 
+// A customer marked by a row written over its id, read on a connection that cannot write the
+// figures again: the account reads the ledger itself.
+TEST_P(LedgerFigures, AConnectionThatCannotSumAMarkedCustomerAgainReadsTheLedger) {
+    ledger().create(row("t-sale", "C1", "sale", 80.0, 0.0, 80.0, 2));
+    ledger().create(row("t-coll", "C1", "collection", 30.0, 30.0, 0.0, 3));
+    byHand(engineSql("INSERT OR REPLACE INTO financial_transactions (id, type, customer_id, amount, paid_amount, debt_amount, "
+                     "created_at) VALUES ('t-coll', 'collection', 'C1', 45, 45, 0, '2026-01-03T10:00:00.000')",
+                     "INSERT OR REPLACE INTO ledger_entries (id, customer_id, entry_type, amount_cents, balance_after_cents, "
+                     "description, created_at) VALUES ('t-coll', 'C1', 'COLLECTION', 4500, 0, '', 1767427200000)"));
+    const std::string full = ledgerFiguresSummedInFull(shop(), file(QStringLiteral("full.db")), isCore(), QStringLiteral("C1"));
+    const auto readOnly = std::make_shared<SqliteConnection>(shopPath(), SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(ledgerFiguresOn(readOnly, isCore(), QStringLiteral("C1")), full);
+    readOnly->close();
+    // A connection that can write sums the customer again and reads the figures.
+    expectTheFullSums("read where it can write");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LedgerFigures, ::testing::Values(ListBackend::legacy, ListBackend::core), listBackendName);
 
 }  // namespace

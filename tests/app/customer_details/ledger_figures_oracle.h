@@ -33,6 +33,22 @@ inline std::string ledgerFiguresOf(ICustomerRepository& customers, IFinancialTra
         .toStdString();
 }
 
+// The same figures read by the engine's own repositories over `connection`.
+inline std::string ledgerFiguresOn(const std::shared_ptr<SqliteConnection>& connection, bool isCore, const QString& id) {
+    if (isCore) {
+        CoreNextRepositoryContext context;
+        context.connection = connection;
+        CoreNextCustomerRepository customers(context);
+        CoreNextFinancialTransactionRepository ledger(context);
+        return ledgerFiguresOf(customers, ledger, id);
+    }
+    EventPublisher events;
+    DbGatewayImpl gateway(*connection, events);
+    SqliteCustomerRepository customers(gateway);
+    SqliteFinancialTransactionRepository ledger(gateway, QStringLiteral("oracle"));
+    return ledgerFiguresOf(customers, ledger, id);
+}
+
 // The same figures summed from every ledger row: a copy of the file at `copyPath` without its
 // stored figures, read there.
 inline std::string ledgerFiguresSummedInFull(SqliteConnection& shop, const QString& copyPath, bool isCore, const QString& id) {
@@ -45,20 +61,7 @@ inline std::string ledgerFiguresSummedInFull(SqliteConnection& shop, const QStri
     for (const char* trigger : {"figures_bi", "figures_ai", "figures_au", "figures_ad", "days_ai", "days_au", "days_ad"}) {
         copy->exec(QStringLiteral("DROP TRIGGER IF EXISTS customer_ledger_%1").arg(QLatin1String(trigger)));
     }
-    std::string figures;
-    if (isCore) {
-        CoreNextRepositoryContext context;
-        context.connection = copy;
-        CoreNextCustomerRepository customers(context);
-        CoreNextFinancialTransactionRepository ledger(context);
-        figures = ledgerFiguresOf(customers, ledger, id);
-    } else {
-        EventPublisher events;
-        DbGatewayImpl gateway(*copy, events);
-        SqliteCustomerRepository customers(gateway);
-        SqliteFinancialTransactionRepository ledger(gateway, QStringLiteral("oracle"));
-        figures = ledgerFiguresOf(customers, ledger, id);
-    }
+    const std::string figures = ledgerFiguresOn(copy, isCore, id);
     copy->close();
     QFile::remove(copyPath);
     return figures;

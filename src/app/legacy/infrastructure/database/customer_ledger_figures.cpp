@@ -273,13 +273,19 @@ bool CustomerLedgerFigures::present(SqliteConnection& db) {
     return true;
 }
 
-void CustomerLedgerFigures::settle(SqliteConnection& db) {
-    if (!db.queryInt64(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(kFiguresDirtyTable)).value_or(0)) return;
-    const std::optional<FiguresEngine> engine = figuresEngineOf(db);
-    if (!engine) return;
-    SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
-    figuresResum(db, *engine, true);
-    transaction.commit();
+bool CustomerLedgerFigures::ready(SqliteConnection& db) {
+    if (!present(db)) return false;
+    try {
+        if (!db.queryInt64(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(kFiguresDirtyTable)).value_or(0)) return true;
+        SqliteTransaction transaction(db, SqliteTransaction::Mode::Immediate);
+        figuresResum(db, *figuresEngineOf(db), true);
+        transaction.commit();
+        return true;
+    } catch (const std::exception& error) {
+        // A file this connection cannot write (read only, or held): the readers sum the ledger.
+        qWarning().noquote() << "[CustomerLedgerFigures] marked customers not summed again:" << error.what();
+        return false;
+    }
 }
 
 std::optional<SqliteValue> CustomerLedgerFigures::oldestUnpaidDebtAt(SqliteConnection& db, const QString& customerId,

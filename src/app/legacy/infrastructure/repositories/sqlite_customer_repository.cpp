@@ -159,8 +159,7 @@ void putDebtDates(DbExecutor& db, std::vector<Json>& rows) {
 
 // The stored figures of the customer's ledger: none when the file keeps none.
 std::optional<SqliteRow> storedLedgerFigures(SqliteConnection& db, const QString& id) {
-    if (!CustomerLedgerFigures::present(db)) return std::nullopt;
-    CustomerLedgerFigures::settle(db);
+    if (!CustomerLedgerFigures::ready(db)) return std::nullopt;
     // One row whether or not the customer has any: an account without rows sums to nothing.
     return db.queryOneCached(QStringLiteral("SELECT COALESCE(SUM(debit_cents), 0) AS debit_cents, COALESCE(SUM(credit_cents), 0) AS "
                                             "credit_cents, COALESCE(SUM(owed_cents), 0) AS owed_cents, COALESCE(SUM(repaid_cents), 0) "

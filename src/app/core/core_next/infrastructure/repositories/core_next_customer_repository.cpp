@@ -301,8 +301,7 @@ std::optional<CustomerEntity> CoreNextCustomerRepository::findById(const QString
     CustomerEntity customer = rowToEntity(*row);
     const std::int64_t owed = -row->int64Or(QStringLiteral("balance_cents"), 0);
     if (owed <= 0) return customer;
-    if (CustomerLedgerFigures::present(db)) {
-        CustomerLedgerFigures::settle(db);
+    if (CustomerLedgerFigures::ready(db)) {
         const auto latest = db.queryOneCached(QStringLiteral("SELECT created_at FROM ledger_entries le WHERE le.customer_id = ? AND "
                                                              "le.amount_cents > 0 AND %1 ORDER BY le.created_at DESC LIMIT 1")
                                                   .arg(CoreNextCustomerHelpers::debitTypesCondition()),
@@ -478,8 +477,7 @@ double CoreNextCustomerRepository::getBalance(const QString& id) {
 // The ledger's sums by entry type as the file keeps them, else the ledger itself.
 QString CoreNextCustomerRepository::ledgerSumsSource() {
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
-    if (!CustomerLedgerFigures::present(db)) return QStringLiteral("ledger_entries");
-    CustomerLedgerFigures::settle(db);
+    if (!CustomerLedgerFigures::ready(db)) return QStringLiteral("ledger_entries");
     return QStringLiteral("customer_ledger_groups");
 }
 
