@@ -1,7 +1,8 @@
 // The customer details page on customers with 500, 5 000 and 50 000 ledger rows and 40 plans,
 // legacy and core: the page's first build at 1280×720 and its rebuild after one collection,
 // beside the floor under both, the bare read of one page of the ledger; the whole ledger's read
-// and the model of one page beside it. Prints each figure by its floor, the growth from the
+// and the model of one page beside it, the record with its debt dates and the stored figures
+// (cards' totals, open debt). Prints each figure by its floor, the growth from the
 // smallest ledger to the largest, and the goals.
 #include <benchmark/benchmark.h>
 
@@ -128,6 +129,22 @@ void BM_BarePage(benchmark::State& state, bool isCore, int size) {
     for (auto _ : state) benchmark::DoNotOptimize(ledger->getCustomerPage(customerOf(size), 0, kCustomerLedgerPageRows));
 }
 
+// The customer's record with its debt dates, the balance cards' totals and the open debt the
+// page's rows take from the rest of the ledger: the figures the page reads beside its page.
+void BM_RecordRead(benchmark::State& state, bool isCore, int size) {
+    const auto customers = shop(isCore).container->read(customerRepositoryProvider);
+    for (auto _ : state) benchmark::DoNotOptimize(customers->findById(customerOf(size)));
+}
+
+void BM_FiguresRead(benchmark::State& state, bool isCore, int size) {
+    const auto customers = shop(isCore).container->read(customerRepositoryProvider);
+    const auto ledger = shop(isCore).container->read(financialTransactionRepositoryProvider);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(customers->getTotalDebt(customerOf(size)) + customers->getTotalPaid(customerOf(size)));
+        benchmark::DoNotOptimize(ledger->getCustomerUnsettledDebt(customerOf(size)));
+    }
+}
+
 // What the page read before it paged: the whole ledger.
 void BM_WholeLedger(benchmark::State& state, bool isCore, int size) {
     const auto ledger = shop(isCore).container->read(financialTransactionRepositoryProvider);
@@ -201,6 +218,8 @@ void registerAll() {
             benchmark::RegisterBenchmark(("bare_page_read/" + db + rows).c_str(), BM_BarePage, isCore, size);
             benchmark::RegisterBenchmark(("page_model/" + db + rows).c_str(), BM_PageModel, isCore, size);
             benchmark::RegisterBenchmark(("whole_ledger_read/" + db + rows).c_str(), BM_WholeLedger, isCore, size);
+            benchmark::RegisterBenchmark(("record_read/" + db + rows).c_str(), BM_RecordRead, isCore, size);
+            benchmark::RegisterBenchmark(("figures_read/" + db + rows).c_str(), BM_FiguresRead, isCore, size);
         }
     }
 }
@@ -211,14 +230,15 @@ void printFigures() {
         const auto found = figures.find(name);
         return found == figures.end() ? 0.0 : found->second / 1e6;
     };
-    std::printf("\n%-16s %7s %12s %12s %12s %10s %12s\n", "ledger", "rows", "first build", "rebuild", "floor: page",
-                "page model", "whole read");
+    std::printf("\n%-16s %7s %12s %12s %12s %10s %12s %12s %12s\n", "ledger", "rows", "first build", "rebuild", "floor: page",
+                "page model", "record", "figures", "whole read");
     for (const std::string db : {"legacy", "core"}) {
         for (const int size : kLedgerSizes) {
             const std::string rows = sizePart(size);
-            std::printf("%-16s %7d %12.3f %12.3f %12.3f %10.3f %12.3f\n", db.c_str(), rowCount(size),
+            std::printf("%-16s %7d %12.3f %12.3f %12.3f %10.3f %12.3f %12.3f %12.3f\n", db.c_str(), rowCount(size),
                         at("page_first_build/" + db + rows), at("page_rebuild_after_collection/" + db + rows),
-                        at("bare_page_read/" + db + rows), at("page_model/" + db + rows), at("whole_ledger_read/" + db + rows));
+                        at("bare_page_read/" + db + rows), at("page_model/" + db + rows), at("record_read/" + db + rows),
+                        at("figures_read/" + db + rows), at("whole_ledger_read/" + db + rows));
         }
         const std::string smallest = sizePart(kLedgerSizes[0]);
         const std::string largest = sizePart(kLedgerSizes[std::size(kLedgerSizes) - 1]);

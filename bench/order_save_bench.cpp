@@ -256,8 +256,10 @@ struct FloorFile {
             "'stock_movements', 'ledger_entries', 'sync_events', 'sync_entity_versions', 'app_settings')");
         for (const SqliteRow& entry :
              core.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE (tbl_name IN ") + tables +
-                        // The report days' marks are written by the orders' own triggers.
-                        QStringLiteral(" OR tbl_name LIKE 'report\\_day%' ESCAPE '\\') AND sql IS NOT NULL AND type IN ('table', 'index', 'trigger') "
+                        // The report days' marks and the customers' ledger figures are written by
+                        // the orders' and the ledger's own triggers.
+                        QStringLiteral(" OR tbl_name LIKE 'report\\_day%' ESCAPE '\\' OR tbl_name LIKE 'customer\\_ledger\\_%' ESCAPE '\\') "
+                                       "AND sql IS NOT NULL AND type IN ('table', 'index', 'trigger') "
                                        "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END"))) {
             exec(entry.textOr(QStringLiteral("sql")).toStdString());
         }

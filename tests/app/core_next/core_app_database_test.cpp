@@ -143,7 +143,11 @@ TEST_F(CoreAppDatabaseTest, OpensUpgradesOrRefusesEachKindOfFile) {
                     for (const char* event : {"ai", "au", "ad"}) triggers.insert(QStringLiteral("report_days_%1_%2").arg(table, event));
                 }
                 // So do each customer's ledger sums.
-                for (const char* event : {"bi", "ai", "au", "ad"}) triggers.insert(QStringLiteral("customer_ledger_figures_%1").arg(event));
+                triggers.insert(QStringLiteral("customer_ledger_figures_bi"));
+                for (const char* event : {"ai", "au", "ad"}) {
+                    triggers.insert(QStringLiteral("customer_ledger_figures_%1").arg(event));
+                    triggers.insert(QStringLiteral("customer_ledger_days_%1").arg(event));
+                }
                 EXPECT_EQ(schemaNames(db, QStringLiteral("trigger")), triggers);
                 EXPECT_EQ(columnShapes(db), freshShapes);
                 EXPECT_EQ(QFileInfo::exists(backup), fixture.backupVersion != 0);

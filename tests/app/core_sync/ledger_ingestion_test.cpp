@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core_sync/ingestion_test_support.h"
+#include "app/customer_details/ledger_figures_oracle.h"
 #include "core_next/infrastructure/repositories/core_next_financial_transaction_repository.h"
 #include "core_next/infrastructure/sync/sync_v4_unreflected_delta_helper.h"
 #include "domain/repositories/financial_transaction_entity.h"
@@ -110,10 +111,14 @@ TEST_F(LedgerIngestionTest, PulledAndLocalEntriesInTurnKeepTheStoredBalanceAtThe
                             kOtherDevice, QStringLiteral("DELETE"))}); }},
         {"local collection", [&] { write("loc-4", "collection", 0.01, 0.0, 0.0); }},
     };
+    const auto customers = CoreNextCustomerRepository::fromCoreAppDatabase(*database);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.run();
         EXPECT_EQ(balance(QStringLiteral("c1")), ledgerSum(QStringLiteral("c1")));
+        // So do the account's stored figures.
+        EXPECT_EQ(ledgerFiguresOf(*customers, *local, QStringLiteral("c1")),
+                  ledgerFiguresSummedInFull(db(), file(QStringLiteral("full.db")), true, QStringLiteral("c1")));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ledger_entries WHERE customer_id = 'c1'")), 5);
     EXPECT_NE(balance(QStringLiteral("c1")), 0);

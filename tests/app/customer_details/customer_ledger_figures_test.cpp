@@ -28,7 +28,7 @@ protected:
     QString shopPath() { return isCore() ? file(QStringLiteral("core.db")) : dbPath(); }
 
     FinancialTransactionEntity row(const char* id, const char* customerId, const char* type, double amount, double paid, double debt,
-                                   int day) {
+                                   int day, int hour = 10) {
         FinancialTransactionEntity entry;
         entry.id = QString::fromLatin1(id);
         entry.customerId = QString::fromLatin1(customerId);
@@ -37,7 +37,7 @@ protected:
         entry.paidAmount = paid;
         entry.debtAmount = debt;
         entry.paymentMethod = paid > 0 && debt > 0 ? QStringLiteral("cash") : debt > 0 ? QStringLiteral("debt") : QStringLiteral("cash");
-        entry.createdAt = Timestamp::fromLocal(2026, 1, day, 10, 0, 0);
+        entry.createdAt = Timestamp::fromLocal(2026, 1, day, hour, 0, 0);
         return entry;
     }
 
@@ -87,6 +87,7 @@ TEST_P(LedgerFigures, TheStoredFiguresGiveTheFullSumsAfterEveryKindOfWrite) {
                  order.referenceId = QStringLiteral("ord-1");
                  ledger().create(order);
                  ledger().create(row("t-part", "C1", "sale", 120.40, 20.40, 100.0, 3));
+                 ledger().create(row("t-late", "C1", "sale", 10.0, 0.0, 10.0, 3, 18));
                  ledger().create(row("t-debt", "C1", "manual_debt", 75.25, 0.0, 75.25, 4));
                  ledger().create(row("t-coll", "C1", "collection", 50.0, 50.0, 0.0, 5));
                  ledger().create(row("t-cash", "C1", "sale", 60.0, 60.0, 0.0, 6));
@@ -97,6 +98,12 @@ TEST_P(LedgerFigures, TheStoredFiguresGiveTheFullSumsAfterEveryKindOfWrite) {
              });
          }},
         {"a later collection", [&] { ledger().create(row("t-coll-2", "C1", "collection", 30.0, 30.0, 0.0, 9)); }},
+        {"a collection that leaves part of one day's debts unpaid",
+         [&] {
+             ledger().create(row("t-coll-3", "C1", "collection", 315.25, 315.25, 0.0, 10));
+             const std::string figures = ledgerFiguresOf(*container().read(customerRepositoryProvider), ledger(), QStringLiteral("C1"));
+             EXPECT_NE(figures.find("oldest=2026-01-03T18:00:00"), std::string::npos) << figures;
+         }},
         {"the order revised for the other customer",
          [&] {
              OrderSaleRevision revision;
@@ -147,6 +154,23 @@ TEST_P(LedgerFigures, TheStoredFiguresGiveTheFullSumsAfterEveryKindOfWrite) {
         step.write();
         expectTheFullSums(step.name);
     }
+}
+
+// A customer marked by a row written over its id, read on a connection that cannot write the
+// figures again: the account reads the ledger itself.
+TEST_P(LedgerFigures, AConnectionThatCannotSumAMarkedCustomerAgainReadsTheLedger) {
+    ledger().create(row("t-sale", "C1", "sale", 80.0, 0.0, 80.0, 2));
+    ledger().create(row("t-coll", "C1", "collection", 30.0, 30.0, 0.0, 3));
+    byHand(engineSql("INSERT OR REPLACE INTO financial_transactions (id, type, customer_id, amount, paid_amount, debt_amount, "
+                     "created_at) VALUES ('t-coll', 'collection', 'C1', 45, 45, 0, '2026-01-03T10:00:00.000')",
+                     "INSERT OR REPLACE INTO ledger_entries (id, customer_id, entry_type, amount_cents, balance_after_cents, "
+                     "description, created_at) VALUES ('t-coll', 'C1', 'COLLECTION', 4500, 0, '', 1767427200000)"));
+    const std::string full = ledgerFiguresSummedInFull(shop(), file(QStringLiteral("full.db")), isCore(), QStringLiteral("C1"));
+    const auto readOnly = std::make_shared<SqliteConnection>(shopPath(), SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(ledgerFiguresOn(readOnly, isCore(), QStringLiteral("C1")), full);
+    readOnly->close();
+    // A connection that can write sums the customer again and reads the figures.
+    expectTheFullSums("read where it can write");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LedgerFigures, ::testing::Values(ListBackend::legacy, ListBackend::core), listBackendName);

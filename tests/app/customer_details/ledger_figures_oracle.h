@@ -33,30 +33,35 @@ inline std::string ledgerFiguresOf(ICustomerRepository& customers, IFinancialTra
         .toStdString();
 }
 
+// The same figures read by the engine's own repositories over `connection`.
+inline std::string ledgerFiguresOn(const std::shared_ptr<SqliteConnection>& connection, bool isCore, const QString& id) {
+    if (isCore) {
+        CoreNextRepositoryContext context;
+        context.connection = connection;
+        CoreNextCustomerRepository customers(context);
+        CoreNextFinancialTransactionRepository ledger(context);
+        return ledgerFiguresOf(customers, ledger, id);
+    }
+    EventPublisher events;
+    DbGatewayImpl gateway(*connection, events);
+    SqliteCustomerRepository customers(gateway);
+    SqliteFinancialTransactionRepository ledger(gateway, QStringLiteral("oracle"));
+    return ledgerFiguresOf(customers, ledger, id);
+}
+
 // The same figures summed from every ledger row: a copy of the file at `copyPath` without its
 // stored figures, read there.
 inline std::string ledgerFiguresSummedInFull(SqliteConnection& shop, const QString& copyPath, bool isCore, const QString& id) {
     QFile::remove(copyPath);
     shop.execute(QStringLiteral("VACUUM INTO ?"), {copyPath});
     auto copy = std::make_shared<SqliteConnection>(copyPath);
-    for (const char* table : {"customer_ledger_figures", "customer_ledger_groups", "customer_ledger_figures_dirty"}) {
+    for (const char* table : {"customer_ledger_figures", "customer_ledger_groups", "customer_ledger_days", "customer_ledger_figures_dirty"}) {
         copy->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     }
-    for (const char* event : {"bi", "ai", "au", "ad"}) copy->exec(QStringLiteral("DROP TRIGGER IF EXISTS customer_ledger_figures_%1").arg(QLatin1String(event)));
-    std::string figures;
-    if (isCore) {
-        CoreNextRepositoryContext context;
-        context.connection = copy;
-        CoreNextCustomerRepository customers(context);
-        CoreNextFinancialTransactionRepository ledger(context);
-        figures = ledgerFiguresOf(customers, ledger, id);
-    } else {
-        EventPublisher events;
-        DbGatewayImpl gateway(*copy, events);
-        SqliteCustomerRepository customers(gateway);
-        SqliteFinancialTransactionRepository ledger(gateway, QStringLiteral("oracle"));
-        figures = ledgerFiguresOf(customers, ledger, id);
+    for (const char* trigger : {"figures_bi", "figures_ai", "figures_au", "figures_ad", "days_ai", "days_au", "days_ad"}) {
+        copy->exec(QStringLiteral("DROP TRIGGER IF EXISTS customer_ledger_%1").arg(QLatin1String(trigger)));
     }
+    const std::string figures = ledgerFiguresOn(copy, isCore, id);
     copy->close();
     QFile::remove(copyPath);
     return figures;

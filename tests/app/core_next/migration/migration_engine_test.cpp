@@ -13,6 +13,7 @@
 #include "core_next/infrastructure/repositories/core_next_product_repository.h"
 #include "core_next/infrastructure/repositories/core_next_sale_repository.h"
 #include "domain/repositories/product_entity.h"
+#include "app/customer_details/ledger_figures_oracle.h"
 #include "migration_fixture.h"
 
 namespace korvala {
@@ -194,6 +195,10 @@ TEST_F(MigrationEngineTest, AFullRunReadsBackAsTheLegacyRepositoriesReadTheOrigi
         EXPECT_EQ(migrated->name, original->name);
         EXPECT_EQ(migrated->phone, original->phone);
         EXPECT_DOUBLE_EQ(migrated->balance, original->balance);
+        // The migrated ledger's stored figures are its sums.
+        CoreNextFinancialTransactionRepository coreLedger(context);
+        EXPECT_EQ(testing::ledgerFiguresOf(coreCustomers, coreLedger, QString::fromLatin1(id)),
+                  testing::ledgerFiguresSummedInFull(core(), file(QStringLiteral("full.db")), true, QString::fromLatin1(id)));
     }
     CoreNextProductRepository coreProducts(context);
     for (const char* id : {"p1", "p2"}) {

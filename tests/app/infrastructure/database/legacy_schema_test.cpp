@@ -56,6 +56,7 @@ const std::vector<ExpectedTable> kExpectedTables = {
     {"report_days_dirty", {"day TEXT"}},
     {"report_days_dirty_products", {"product_id TEXT"}},
     {"customer_ledger_figures", {"customer_id TEXT", "rows INTEGER", "debit_cents INTEGER", "credit_cents INTEGER", "owed_cents INTEGER", "repaid_cents INTEGER", "unsettled_cents INTEGER", "textual_rows INTEGER"}},
+    {"customer_ledger_days", {"customer_id TEXT", "day ", "rows INTEGER", "debt_cents INTEGER"}},
     {"customer_ledger_figures_dirty", {"customer_id TEXT"}},
     {"print_job_attempts", {"id INTEGER", "job_id TEXT", "attempt_no INTEGER", "started_at TEXT", "completed_at TEXT", "outcome TEXT", "error_code TEXT", "error_message TEXT", "transport_observation_json TEXT"}},
     {"warehouses", {"id TEXT", "company_id TEXT", "name TEXT", "location TEXT", "capacity_kg REAL", "current_stock_kg REAL", "average_rendiment REAL", "is_active INTEGER", "created_at TEXT", "updated_at TEXT"}},
@@ -140,7 +141,11 @@ TEST_F(LegacySchemaTest, NewFileHasEveryIndexTriggerAndView) {
         for (const char* event : {"ai", "au", "ad"}) triggers.insert(QStringLiteral("report_days_%1_%2").arg(table, event));
     }
     // So do each customer's ledger figures.
-    for (const char* event : {"bi", "ai", "au", "ad"}) triggers.insert(QStringLiteral("customer_ledger_figures_%1").arg(event));
+    triggers.insert(QStringLiteral("customer_ledger_figures_bi"));
+    for (const char* event : {"ai", "au", "ad"}) {
+        triggers.insert(QStringLiteral("customer_ledger_figures_%1").arg(event));
+        triggers.insert(QStringLiteral("customer_ledger_days_%1").arg(event));
+    }
     EXPECT_EQ(namesOf(connection, "trigger"), triggers);
     EXPECT_TRUE(connection.tableExists(QStringLiteral("product_search_fts")));
     EXPECT_EQ(connection.queryInt64(QStringLiteral("SELECT COUNT(*) FROM product_search_fts")), 0);

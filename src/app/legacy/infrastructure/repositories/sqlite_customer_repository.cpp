@@ -159,8 +159,7 @@ void putDebtDates(DbExecutor& db, std::vector<Json>& rows) {
 
 // The stored figures of the customer's ledger: none when the file keeps none.
 std::optional<SqliteRow> storedLedgerFigures(SqliteConnection& db, const QString& id) {
-    if (!CustomerLedgerFigures::present(db)) return std::nullopt;
-    CustomerLedgerFigures::settle(db);
+    if (!CustomerLedgerFigures::ready(db)) return std::nullopt;
     // One row whether or not the customer has any: an account without rows sums to nothing.
     return db.queryOneCached(QStringLiteral("SELECT COALESCE(SUM(debit_cents), 0) AS debit_cents, COALESCE(SUM(credit_cents), 0) AS "
                                             "credit_cents, COALESCE(SUM(owed_cents), 0) AS owed_cents, COALESCE(SUM(repaid_cents), 0) "
@@ -168,9 +167,8 @@ std::optional<SqliteRow> storedLedgerFigures(SqliteConnection& db, const QString
                              {id});
 }
 
-// The debt dates of one customer from the stored sums, walking the ledger newest first: a
-// debt is unpaid while the debts newer than it fall short of what is owed, so the walk stops
-// once they reach it, as many rows as the open debts and not the whole account.
+// The debt dates of one customer from the stored sums: the newest debt row, and the oldest one
+// the credits leave unpaid, found from the debts by day and one day's rows.
 void putStoredDebtDates(SqliteConnection& db, const SqliteRow& figures, Json& row) {
     const QString id = map_read::text(row, "id");
     row["oldest_debt_date"] = Json(nullptr);
@@ -182,17 +180,8 @@ void putStoredDebtDates(SqliteConnection& db, const SqliteRow& figures, Json& ro
         row["latest_debt_date"] = sql_text::valueToJson(latest->value(QStringLiteral("created_at")));
     }
     const std::int64_t owed = figures.int64Or(QStringLiteral("owed_cents"), 0) - figures.int64Or(QStringLiteral("repaid_cents"), 0);
-    if (owed <= 0) return;
-    SqliteStatement walk = db.prepare(QStringLiteral("SELECT created_at, CAST(ROUND(balance_effect * 100) AS INTEGER) FROM "
-                                                     "v_customer_ledger_effect WHERE customer_id = ? AND balance_effect < 0 "
-                                                     "ORDER BY created_at DESC, id DESC"));
-    walk.bind(1, id);
-    std::int64_t newer = 0;
-    while (newer < owed && walk.step()) {
-        const std::int64_t debt = -walk.columnInt64(1);
-        if (debt <= 0) continue;
-        row["oldest_debt_date"] = sql_text::valueToJson(walk.columnValue(0));
-        newer += debt;
+    if (const std::optional<SqliteValue> oldest = CustomerLedgerFigures::oldestUnpaidDebtAt(db, id, owed)) {
+        row["oldest_debt_date"] = sql_text::valueToJson(*oldest);
     }
 }
 }  // namespace

@@ -171,8 +171,7 @@ MoneyCents SqliteFinancialTransactionRepository::getCustomerUnsettledDebt(const 
     SqliteConnection& db = db_.sqliteConnection();
     std::int64_t unsettled = 0;
     std::int64_t textualRows = 0;
-    if (CustomerLedgerFigures::present(db)) {
-        CustomerLedgerFigures::settle(db);
+    if (CustomerLedgerFigures::ready(db)) {
         const auto figures = db.queryOneCached(QStringLiteral("SELECT COALESCE(SUM(unsettled_cents), 0) AS unsettled, "
                                                               "COALESCE(SUM(textual_rows), 0) AS textual FROM customer_ledger_figures "
                                                               "WHERE customer_id = ?"),

@@ -1,13 +1,13 @@
 #include "core_next/infrastructure/repositories/core_next_customer_helpers.h"
 
 #include "config/turkish_normalization.h"
+#include "infrastructure/database/customer_ledger_figures.h"
 
 namespace korvala {
 
 namespace {
 
-const QString kDebitTypes = QStringLiteral(
-    "UPPER(REPLACE(le.entry_type, '_', '')) IN ('DEBIT', 'DEBITSALE', 'DEBT', 'MANUALDEBT', 'SALE', 'DEBITADJUSTMENT')");
+const QString kDebitTypes = CustomerLedgerFigures::coreDebitTypesSql(QStringLiteral("le"));
 
 }  // namespace
 

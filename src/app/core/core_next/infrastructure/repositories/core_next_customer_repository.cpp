@@ -285,9 +285,9 @@ std::vector<CustomerEntity> CoreNextCustomerRepository::listDated(const QString&
     return customers;
 }
 
-// The debt dates come from one walk over the customer's debts, newest first: the unpaid ones
-// are those the newer debts have not yet matched what is owed, so the walk stops at the first
-// paid one rather than summing every ledger row.
+// The debt dates come from a walk over the customer's debts, newest first: the unpaid ones are
+// those the newer debts have not yet matched what is owed. With the stored debts by day the
+// walk takes the days and one day's rows; without them, the rows up to the first paid one.
 std::optional<CustomerEntity> CoreNextCustomerRepository::findById(const QString& id) {
     if (id.trimmed().isEmpty()) return std::nullopt;
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
@@ -301,6 +301,20 @@ std::optional<CustomerEntity> CoreNextCustomerRepository::findById(const QString
     CustomerEntity customer = rowToEntity(*row);
     const std::int64_t owed = -row->int64Or(QStringLiteral("balance_cents"), 0);
     if (owed <= 0) return customer;
+    if (CustomerLedgerFigures::ready(db)) {
+        const auto latest = db.queryOneCached(QStringLiteral("SELECT created_at FROM ledger_entries le WHERE le.customer_id = ? AND "
+                                                             "le.amount_cents > 0 AND %1 ORDER BY le.created_at DESC LIMIT 1")
+                                                  .arg(CoreNextCustomerHelpers::debitTypesCondition()),
+                                              {id});
+        if (!latest) return customer;
+        if (const auto ms = core_repo::parseTimestampMs(latest->value(QStringLiteral("created_at")))) {
+            customer.latestDebtDate = Timestamp::fromMilliseconds(*ms);
+        }
+        if (const std::optional<SqliteValue> oldest = CustomerLedgerFigures::oldestUnpaidDebtAt(db, id, owed)) {
+            if (const auto ms = core_repo::parseTimestampMs(*oldest)) customer.oldestDebtDate = Timestamp::fromMilliseconds(*ms);
+        }
+        return customer;
+    }
     std::int64_t newer = 0;
     std::optional<SqliteValue> latest;
     SqliteValue oldest;
@@ -463,8 +477,7 @@ double CoreNextCustomerRepository::getBalance(const QString& id) {
 // The ledger's sums by entry type as the file keeps them, else the ledger itself.
 QString CoreNextCustomerRepository::ledgerSumsSource() {
     SqliteConnection& db = CoreNextTxContext::executor(context_.db());
-    if (!CustomerLedgerFigures::present(db)) return QStringLiteral("ledger_entries");
-    CustomerLedgerFigures::settle(db);
+    if (!CustomerLedgerFigures::ready(db)) return QStringLiteral("ledger_entries");
     return QStringLiteral("customer_ledger_groups");
 }
 

@@ -147,8 +147,7 @@ MoneyCents CoreNextFinancialTransactionRepository::getCustomerUnsettledDebt(cons
     };
     std::vector<Group> groups;
     bool hasTagged = true;
-    if (CustomerLedgerFigures::present(db)) {
-        CustomerLedgerFigures::settle(db);
+    if (CustomerLedgerFigures::ready(db)) {
         core_repo::forEachRow(db, QStringLiteral("SELECT entry_type, side, amount_cents, tagged FROM customer_ledger_groups "
                                                  "WHERE customer_id = ? AND side != 0"),
                               {trimmed}, [&](const SqliteRow& row) {
