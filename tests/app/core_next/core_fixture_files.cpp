@@ -238,7 +238,8 @@ QStringList expectedCoreTables() {
             "cash_counts", "cash_expenses", "audit_events", "stock_movements", "branches", "terminal_payment_intents",
             "warehouses", "customer_hazelnut_escrow", "warehouse_hazelnut_movements", "hazelnut_price_cuts",
             "gib_invoices", "sync_entity_versions", "sync_inbox", "sync_reset_archive", "pending_sale_receipts",
-            "report_days", "report_day_products", "report_day_categories", "report_days_dirty", "report_days_dirty_products"};
+            "report_days", "report_day_products", "report_day_categories", "report_days_dirty", "report_days_dirty_products",
+            "report_days_rebuild"};
 }
 
 QStringList expectedCoreIndexesAfterOpen() {

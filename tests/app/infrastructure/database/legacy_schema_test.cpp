@@ -55,6 +55,7 @@ const std::vector<ExpectedTable> kExpectedTables = {
     {"report_day_categories", {"day TEXT", "category TEXT", "cents REAL", "sources INTEGER"}},
     {"report_days_dirty", {"day TEXT"}},
     {"report_days_dirty_products", {"product_id TEXT"}},
+    {"report_days_rebuild", {"day TEXT"}},
     {"print_job_attempts", {"id INTEGER", "job_id TEXT", "attempt_no INTEGER", "started_at TEXT", "completed_at TEXT", "outcome TEXT", "error_code TEXT", "error_message TEXT", "transport_observation_json TEXT"}},
     {"warehouses", {"id TEXT", "company_id TEXT", "name TEXT", "location TEXT", "capacity_kg REAL", "current_stock_kg REAL", "average_rendiment REAL", "is_active INTEGER", "created_at TEXT", "updated_at TEXT"}},
     {"customer_hazelnut_escrow", {"id TEXT", "company_id TEXT", "customer_id TEXT", "warehouse_id TEXT", "receipt_no TEXT", "gross_kg REAL", "sack_count INTEGER", "tare_kg REAL", "net_kg REAL", "rendiment REAL", "remaining_kg REAL", "status TEXT", "notes TEXT", "created_by TEXT", "created_at TEXT", "updated_at TEXT"}},
