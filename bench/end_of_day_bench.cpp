@@ -101,6 +101,8 @@ struct EndOfDayBenchShop {
     std::unique_ptr<StatementRecorder> dashboardRecorder;
     std::unique_ptr<StatementRecorder> fetchRecorder;
     std::unique_ptr<EndOfDayRepository> recordedFetches;
+    std::unique_ptr<StatementRecorder> daySalesRecorder;
+    std::unique_ptr<EndOfDayRepository> recordedDaySales;
     std::unique_ptr<DashboardService> dashboard;
     std::unique_ptr<DashboardService> recordedDashboard;
     bool isCore = false;
@@ -129,6 +131,8 @@ struct EndOfDayBenchShop {
         dashboardRecorder = std::make_unique<StatementRecorder>(*gateway);
         fetchRecorder = std::make_unique<StatementRecorder>(*gateway);
         recordedFetches = std::make_unique<EndOfDayRepository>(*fetchRecorder);
+        daySalesRecorder = std::make_unique<StatementRecorder>(*gateway);
+        recordedDaySales = std::make_unique<EndOfDayRepository>(*daySalesRecorder);
         if (coreFile) {
             DbGatewayImpl* days = gateway.get();
             dashboard = std::make_unique<DashboardService>(CoreNextDashboardRepository::fromCoreAppDatabase(
@@ -372,6 +376,23 @@ struct EndOfDayBenchShop {
         return replay(*fetchRecorder, [this] { fetchAll(*recordedFetches); });
     }
 
+    // The report's reads of the day's sales: the counter sales, their totals and the refunds.
+    std::size_t daySales() {
+        const DaySalesReading reading = repository->fetchDaySales(kDay);
+        return reading.sales.lines.size() + reading.refunds.movements.size() + std::size_t(reading.totals.revenue.value() > 0);
+    }
+    // Their floor: the one range query over the day's sales with every column they take, raw.
+    std::size_t daySalesFloor() {
+        if (daySalesRecorder->reads.empty()) {
+            daySalesRecorder->recording = true;
+            recordedDaySales->fetchDaySales(kDay);
+            daySalesRecorder->recording = false;
+            std::erase_if(daySalesRecorder->reads,
+                          [](const auto& read) { return !read.first.contains(QStringLiteral("FROM sales s ")); });
+        }
+        return replay(*daySalesRecorder, [] {});
+    }
+
     QString mainSalesQuery(const QString& where) const {
         const QString total = isCore ? QStringLiteral("s.total_cents, s.paid_cents, s.debt_cents")
                                      : QStringLiteral("s.total_amount, s.paid_amount, s.payment_method");
@@ -422,6 +443,15 @@ void BM_AllFetchesBesideTheirStatements(benchmark::State& state) {
     bench::runPaired(state, std::string("fetches/") + (shop.isCore ? "core" : "legacy"),
                      [&] { benchmark::DoNotOptimize(shop.allFetches()); }, [&] { benchmark::DoNotOptimize(shop.bareAllFetches()); });
     state.counters["statements"] = static_cast<double>(shop.fetchRecorder->reads.size());
+}
+
+// The day's sales reads of the closing report beside the one range query they make.
+void BM_DaySalesBesideOnePass(benchmark::State& state) {
+    EndOfDayBenchShop& shop = shopOf(state.range(0) != 0);
+    shop.daySalesFloor();
+    bench::runPaired(state, std::string("day sales/") + (shop.isCore ? "core" : "legacy"),
+                     [&] { benchmark::DoNotOptimize(shop.daySales()); }, [&] { benchmark::DoNotOptimize(shop.daySalesFloor()); });
+    state.counters["sales statements"] = static_cast<double>(shop.daySalesRecorder->reads.size());
 }
 
 // Each read alone, to see where the time of all reads goes.
@@ -535,6 +565,7 @@ BENCHMARK(BM_CoreDebtAgingBesideOneGroupedQuery)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_GetReportBesideItsStatements)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCashCountBesideBareUpsert)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EachFetch)->ArgNames({"core", "read"})->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaySalesBesideOnePass)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllFetches)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllFetchesBesideTheirStatements)->ArgName("core")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_OldFilter)->ArgName("core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -578,6 +609,15 @@ void printEndOfDayRatios() {
         return values.empty() ? 0.0 : values[values.size() / 2];
     };
     for (const char* file : {"legacy", "core"}) {
+        const auto reads = bench::pairedRatios().find(std::string("day sales/") + file);
+        const auto onePass = bench::pairedRatios().find(std::string("day sales/") + file + " bare_ms");
+        const auto readsFigure = figures.find(std::string("BM_DaySalesBesideOnePass/core:") + (std::string(file) == "core" ? "1" : "0") +
+                                              "/manual_time");
+        if (reads != bench::pairedRatios().end() && onePass != bench::pairedRatios().end() && readsFigure != figures.end()) {
+            std::printf("%s file: the day's sales reads %.2f ms, one range query with every column (floor) %.2f ms, "
+                        "reads/floor %.2f (goal <= 1.2)\n",
+                        file, readsFigure->second, median(onePass->second), median(reads->second));
+        }
         const auto report = figures.find(std::string("BM_GetReportBesideItsStatements/core:") + (std::string(file) == "core" ? "1" : "0") +
                                          "/manual_time");
         const auto ratio = bench::pairedRatios().find(std::string("report/") + file);

@@ -143,7 +143,7 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
         if (step.isBeforeFirstRoute) beforeRoute << step.name;
     }
     EXPECT_EQ(names, (QStringList{"cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs", "integrityCheck",
-                                  "legacySecretScrub", "automaticBackupSchedule", "hardwareDevices", "printRuntime", "pendingSaleReceipts",
+                                  "reportDays", "legacySecretScrub", "automaticBackupSchedule", "hardwareDevices", "printRuntime", "pendingSaleReceipts",
                                   "catalogueImportPictures",
                                   "remoteConfiguration", "warmUp"}));
     EXPECT_EQ(beforeRoute, (QStringList{"cutoverCoordinator", "rollbackState", "crashRecovery", "stuckSmsJobs"}));
@@ -153,6 +153,7 @@ TEST_F(AppStartTest, DiagnosticsRunInTheStartOrderAndTheFirstRouteWaitsOnlyForLo
     const auto backup = std::find(log.begin(), log.end(), QStringLiteral("automaticBackupSchedule started"));
     EXPECT_LT(routed, backup);
     EXPECT_NE(std::find(log.begin(), log.end(), QStringLiteral("integrityCheck done")), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), QStringLiteral("reportDays done")), log.end());
 }
 
 // The real check of both files, held at a gate before it starts.

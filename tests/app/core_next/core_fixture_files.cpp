@@ -239,7 +239,8 @@ QStringList expectedCoreTables() {
             "warehouses", "customer_hazelnut_escrow", "warehouse_hazelnut_movements", "hazelnut_price_cuts",
             "gib_invoices", "sync_entity_versions", "sync_inbox", "sync_reset_archive", "pending_sale_receipts",
             "report_days", "report_day_products", "report_day_categories", "report_days_dirty", "report_days_dirty_products",
-            "customer_ledger_groups", "customer_ledger_days", "customer_ledger_figures_dirty"};
+            "customer_ledger_groups", "customer_ledger_days", "customer_ledger_figures_dirty",
+            "report_days_rebuild"};
 }
 
 QStringList expectedCoreIndexesAfterOpen() {

@@ -4,7 +4,9 @@
 
 #include "app/end_of_day/end_of_day_fixture.h"
 #include "app/reports/report_days_oracle.h"
+#include "infrastructure/repositories/report_days_rebuild.h"
 #include "infrastructure/repositories/sqlite_report_repository.h"
+#include "support/run_task.h"
 
 namespace korvala::testing {
 namespace {
@@ -640,9 +642,24 @@ TEST_P(ReportFiguresTest, TheOpenRepairsDayRowsThatMissedAChange) {
         const std::string before = reportFiguresOf(*reports_, period());
         byHand(one.sql);
         reopen();
+        // Until the start's worker has worked the marked days out, a period is summed from the rows
+        // themselves: right, and no read builds the rows on its own thread.
+        const auto rows = [&](const char* table) {
+            return shop().queryInt64(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value_or(-1);
+        };
+        EXPECT_GT(rows("report_days_rebuild"), 0);
         const std::string after = reportFiguresOf(*reports_, period());
         EXPECT_NE(after, before) << "the change shows";
         expectTheFullSums(one.name);
+        EXPECT_EQ(rows("report_days"), 0);
+        ASSERT_TRUE(runTask(rebuildReportDaysInBackground({shopPath()})));
+        EXPECT_EQ(rows("report_days_rebuild"), 0);
+        EXPECT_GT(rows("report_days"), 0);
+        EXPECT_EQ(reportFiguresOf(*reports_, period()), after);
+        expectTheFullSums("the days worked out by the worker");
+        // A sale written after the rebuild reaches the rows through its mark, as before.
+        addSale(sale(QStringLiteral("late-%1").arg(&one - cases.data()), 700, 700).withDebt(0).at(stored(local(11, 9), Form::millis)));
+        expectTheFullSums("a sale after the rebuild");
     }
 }
 

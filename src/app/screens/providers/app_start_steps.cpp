@@ -15,6 +15,8 @@
 #include "infrastructure/database/database_manager.h"
 #include "infrastructure/database/database_storage_support.h"
 #include "infrastructure/database/legacy_secret_scrubber.h"
+#include "core_next/infrastructure/database/core_app_database.h"
+#include "infrastructure/repositories/report_days_rebuild.h"
 #include "infrastructure/repositories/sms_log_repository.h"
 #include "infrastructure/services/automatic_backup_scheduler.h"
 #include "infrastructure/services/backup_service.h"
@@ -117,6 +119,23 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
                                   }
                               },
                               false};
+    // Day rows the open found missing or stale take seconds for a year of sales: they are worked
+    // out on a worker with its own connections, and periods read meanwhile sum the rows themselves.
+    DiagnosticsStep reportDays{QStringLiteral("reportDays"), milliseconds(3000),
+                               [self]() -> QCoro::Task<> {
+                                   if (!self || !self->container_) co_return;
+                                   const std::shared_ptr<DatabaseManager> manager =
+                                       self->container_->read(databaseManagerProvider);
+                                   if (manager->isInMemory()) co_return;
+                                   QStringList paths(manager->getLegacyDatabasePath());
+                                   paths.append(CoreAppDatabase::coreDatabasePathOverride().value_or(
+                                       manager->getCoreNextDatabasePath()));
+                                   const bool isRebuilt = co_await rebuildReportDaysInBackground(std::move(paths));
+                                   if (!isRebuilt) {
+                                       throw StateError(QStringLiteral("report days not rebuilt"));
+                                   }
+                               },
+                               false};
     DiagnosticsStep crashRecovery{QStringLiteral("crashRecovery"), milliseconds(5000), [self] {
         return runNow([self] {
             if (!self || !self->container_ || !self->crashMarker_.wasCrashDetected()) return;
@@ -223,6 +242,7 @@ std::vector<DiagnosticsStep> AppCompositionRoot::diagnosticsSteps() {
             crashRecovery,
             stuckSmsJobs,
             integrity,
+            reportDays,
             secretScrub,
             backups,
             hardwareDevices,

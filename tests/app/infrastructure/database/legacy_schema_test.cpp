@@ -58,6 +58,7 @@ const std::vector<ExpectedTable> kExpectedTables = {
     {"customer_ledger_figures", {"customer_id TEXT", "rows INTEGER", "debit_cents INTEGER", "credit_cents INTEGER", "owed_cents INTEGER", "repaid_cents INTEGER", "unsettled_cents INTEGER", "textual_rows INTEGER"}},
     {"customer_ledger_days", {"customer_id TEXT", "day ", "rows INTEGER", "debt_cents INTEGER"}},
     {"customer_ledger_figures_dirty", {"customer_id TEXT"}},
+    {"report_days_rebuild", {"day TEXT"}},
     {"print_job_attempts", {"id INTEGER", "job_id TEXT", "attempt_no INTEGER", "started_at TEXT", "completed_at TEXT", "outcome TEXT", "error_code TEXT", "error_message TEXT", "transport_observation_json TEXT"}},
     {"warehouses", {"id TEXT", "company_id TEXT", "name TEXT", "location TEXT", "capacity_kg REAL", "current_stock_kg REAL", "average_rendiment REAL", "is_active INTEGER", "created_at TEXT", "updated_at TEXT"}},
     {"customer_hazelnut_escrow", {"id TEXT", "company_id TEXT", "customer_id TEXT", "warehouse_id TEXT", "receipt_no TEXT", "gross_kg REAL", "sack_count INTEGER", "tare_kg REAL", "net_kg REAL", "rendiment REAL", "remaining_kg REAL", "status TEXT", "notes TEXT", "created_by TEXT", "created_at TEXT", "updated_at TEXT"}},

@@ -1,7 +1,5 @@
 // The day's sales rows read once: the counter sales by payment class, their totals and the refund
 // receipts come from the same pass, so the closing report walks the day's sales one time.
-#include <QHash>
-
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/end_of_day_reading.h"
 #include "infrastructure/repositories/end_of_day_repository.h"
@@ -195,23 +193,20 @@ RefundReceiptLine coreRefundReceipt(CoreDaySaleRow& row) {
 DaySalesPass EndOfDayRepository::coreSalesPass(const DayBounds& day, DaySalesPart part) {
     DbArguments arguments;
     const QString onDay = day.filter(QStringLiteral("s.created_at"), arguments);
-    // One pass: each sale comes with its payment rows (one row per payment, or one without), each
-    // added to its sale's parts as it is read. Columns by position: a busy day's thousand rows are
-    // read without a row record each.
+    // One pass: each sale comes with its payment rows (one row per payment, or one without), next
+    // to each other (the id breaks a tie of times), each added to its sale's parts as it is read.
+    // Columns by position: a busy day's thousand rows are read without a row record each.
     std::vector<CoreDaySaleRow> rows;
-    QHash<QString, std::size_t> rowOf;
     gateway_.rawQueryEach(
         QStringLiteral("SELECT s.id, COALESCE(c.name, '%1') AS customer_name, s.total_cents, s.paid_cents, s.debt_cents, "
                        "s.created_at, sp.sale_id, sp.payment_type, sp.amount_cents, %2 AS is_refund, s.receipt_no, "
                        "s.discount_cents, ABS(COALESCE(s.total_cents, 0)) AS size, ABS(COALESCE(sp.amount_cents, 0)) AS split "
                        "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id LEFT JOIN sale_payments sp ON sp.sale_id = s.id "
-                       "WHERE %3 AND %4 ORDER BY s.created_at DESC")
+                       "WHERE %3 AND %4 ORDER BY s.created_at DESC, s.id")
             .arg(kGeneralCustomer, kRefundReceiptCondition, daySalesCondition(part), onDay),
-        arguments, [&rows, &rowOf](const SqliteStatement& row) {
+        arguments, [&rows](const SqliteStatement& row) {
             QString id = textOf(row.columnValue(0));
-            auto found = rowOf.constFind(id);
-            if (found == rowOf.constEnd()) {
-                found = rowOf.insert(id, rows.size());
+            if (rows.empty() || rows.back().id != id) {
                 CoreDaySaleRow sale;
                 sale.id = std::move(id);
                 sale.party = textOf(row.columnValue(1), kGeneralCustomer);
@@ -220,13 +215,13 @@ DaySalesPass EndOfDayRepository::coreSalesPass(const DayBounds& day, DaySalesPar
                 if (!row.isNull(4)) sale.debt = coreCents(row.columnValue(4));
                 sale.createdAt = row.columnValue(5);
                 sale.isRefund = row.columnInt64(9) != 0;
-                sale.receiptNo = row.columnValue(10);
+                if (sale.isRefund) sale.receiptNo = row.columnValue(10);
                 sale.discount = coreCents(row.columnValue(11));
                 sale.size = coreCents(row.columnValue(12));
                 rows.push_back(std::move(sale));
             }
             if (row.isNull(6)) return;
-            CoreDaySaleRow& sale = rows[*found];
+            CoreDaySaleRow& sale = rows.back();
             if (sale.isRefund) {
                 const QString method = textOf(row.columnValue(7)).toLower();
                 const MoneyCents split = coreCents(row.columnValue(13));

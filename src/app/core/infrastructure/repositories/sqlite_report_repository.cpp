@@ -429,7 +429,7 @@ std::vector<std::pair<QDate, QDate>> reportDaySpans(const std::vector<QDate>& da
 
 }  // namespace
 
-bool SqliteReportRepository::refreshReportDays() {
+bool SqliteReportRepository::hasReportDayTables() {
     const bool core = isCoreNextSchema();
     // Day rows stand for the tables they come from only while those are all there.
     static const QStringList coreTables{QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("sale_payments")};
@@ -437,13 +437,20 @@ bool SqliteReportRepository::refreshReportDays() {
     static const QStringList sharedTables{QStringLiteral("orders"), QStringLiteral("order_items"), QStringLiteral("products"),
                                           QStringLiteral("report_days"), QStringLiteral("report_day_products"),
                                           QStringLiteral("report_day_categories"), QStringLiteral("report_days_dirty"),
-                                          QStringLiteral("report_days_dirty_products")};
+                                          QStringLiteral("report_days_dirty_products"), QStringLiteral("report_days_rebuild")};
     const QStringList tables = (core ? coreTables : legacyTables) + sharedTables;
     DbArguments names(tables.begin(), tables.end());
     const QString marks = QStringList(QList<QString>(tables.size(), QStringLiteral("?"))).join(QStringLiteral(", "));
     const DbRows present =
         gateway_.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name IN (%1)").arg(marks), names);
-    if (present.empty() || present.front().int64Or(QStringLiteral("n"), 0) != tables.size()) return false;
+    return !present.empty() && present.front().int64Or(QStringLiteral("n"), 0) == tables.size();
+}
+
+bool SqliteReportRepository::refreshReportDays() {
+    if (!hasReportDayTables()) return false;
+    // Days the open left for a rebuild are the start's worker's (seconds for a year of sales):
+    // until it has worked them out, periods are summed from the rows themselves.
+    if (!gateway_.rawQuery(QStringLiteral("SELECT 1 FROM report_days_rebuild LIMIT 1")).empty()) return false;
     if (gateway_.rawQuery(QStringLiteral("SELECT 1 FROM report_days_dirty UNION ALL SELECT 1 FROM report_days_dirty_products LIMIT 1"))
             .empty()) {
         return true;
@@ -467,34 +474,7 @@ bool SqliteReportRepository::refreshReportDays() {
                                        .arg(EndOfDayRepository::sqlDate(QStringLiteral("r.created_at"))));
             }
             gateway_.rawDelete(QStringLiteral("DELETE FROM report_days_dirty_products"));
-            std::vector<QDate> marked;
-            for (const SqliteRow& row : gateway_.rawQuery(QStringLiteral("SELECT day FROM report_days_dirty ORDER BY day"))) {
-                const QDate day = QDate::fromString(row.textOr(QStringLiteral("day")), QStringLiteral("yyyy-MM-dd"));
-                if (day.isValid()) marked.push_back(day);
-            }
-            for (const auto& [first, last] : reportDaySpans(marked)) {
-                const DayBounds span = DayBounds::spanning(first, last);
-                std::map<QString, ReportDayFigures> days;
-                if (core) {
-                    coreReportDays(span, first, days);
-                } else {
-                    legacyReportDays(span, days);
-                }
-                refundReportDays(span, days);
-                storeReportDayLines(span);
-                gateway_.rawDelete(QStringLiteral("DELETE FROM report_days WHERE day >= ? AND day < ?"), {span.dayKey, span.nextKey});
-                for (const auto& [key, day] : days) {
-                    if (key < span.dayKey || key >= span.nextKey) continue;
-                    gateway_.rawInsert(
-                        QStringLiteral("INSERT INTO report_days (day, matched, sales, total_cents, paid_cents, debt_cents, card_cents, "
-                                       "ledger_rows, ledger_sales, ledger_debit_cents, ledger_credit_cents, counter_cents, refunds, "
-                                       "refunded_cents, refund_cash_cents, refund_card_cents, refund_other_cents) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {key, day.matched, day.sales, day.total.value(), day.paid.value(), day.debt.value(), day.card.value(),
-                         day.ledgerRows, day.ledgerSales, day.ledgerDebit.value(), day.ledgerCredit.value(), day.counter.value(),
-                         day.refunds, day.refunded.value(), day.refundCash.value(), day.refundCard.value(), day.refundOther.value()});
-                }
-            }
+            workOutReportDays(QStringLiteral("SELECT day FROM report_days_dirty ORDER BY day"));
             gateway_.rawDelete(QStringLiteral("DELETE FROM report_days_dirty"));
         });
     } catch (const SqliteError& error) {
@@ -503,6 +483,57 @@ bool SqliteReportRepository::refreshReportDays() {
         return false;
     }
     return true;
+}
+
+bool SqliteReportRepository::rebuildReportDays() {
+    if (!hasReportDayTables()) return false;
+    // A stretch of days a transaction, so that a sale written meanwhile on another connection
+    // never waits long for the file.
+    static const QString kStretch = QStringLiteral("SELECT day FROM report_days_rebuild ORDER BY day LIMIT 31");
+    try {
+        while (!gateway_.rawQuery(QStringLiteral("SELECT 1 FROM report_days_rebuild LIMIT 1")).empty()) {
+            gateway_.transaction([&] {
+                workOutReportDays(kStretch);
+                gateway_.rawDelete(QStringLiteral("DELETE FROM report_days_rebuild WHERE day IN (%1)").arg(kStretch));
+            });
+        }
+    } catch (const SqliteError& error) {
+        qWarning().noquote() << "[SqliteReportRepository] report days not rebuilt:" << error.message();
+        return false;
+    }
+    return true;
+}
+
+void SqliteReportRepository::workOutReportDays(const QString& daysSql) {
+    const bool core = isCoreNextSchema();
+    std::vector<QDate> marked;
+    for (const SqliteRow& row : gateway_.rawQuery(daysSql)) {
+        const QDate day = QDate::fromString(row.textOr(QStringLiteral("day")), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid()) marked.push_back(day);
+    }
+    for (const auto& [first, last] : reportDaySpans(marked)) {
+        const DayBounds span = DayBounds::spanning(first, last);
+        std::map<QString, ReportDayFigures> days;
+        if (core) {
+            coreReportDays(span, first, days);
+        } else {
+            legacyReportDays(span, days);
+        }
+        refundReportDays(span, days);
+        storeReportDayLines(span);
+        gateway_.rawDelete(QStringLiteral("DELETE FROM report_days WHERE day >= ? AND day < ?"), {span.dayKey, span.nextKey});
+        for (const auto& [key, day] : days) {
+            if (key < span.dayKey || key >= span.nextKey) continue;
+            gateway_.rawInsert(
+                QStringLiteral("INSERT INTO report_days (day, matched, sales, total_cents, paid_cents, debt_cents, card_cents, "
+                               "ledger_rows, ledger_sales, ledger_debit_cents, ledger_credit_cents, counter_cents, refunds, "
+                               "refunded_cents, refund_cash_cents, refund_card_cents, refund_other_cents) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {key, day.matched, day.sales, day.total.value(), day.paid.value(), day.debt.value(), day.card.value(),
+                 day.ledgerRows, day.ledgerSales, day.ledgerDebit.value(), day.ledgerCredit.value(), day.counter.value(),
+                 day.refunds, day.refunded.value(), day.refundCash.value(), day.refundCard.value(), day.refundOther.value()});
+        }
+    }
 }
 
 void SqliteReportRepository::coreReportDays(const DayBounds& span, QDate firstDay, std::map<QString, ReportDayFigures>& days) {

@@ -32,6 +32,10 @@ public:
 
     // True on the core schema; remembered once the `sales` table was seen.
     bool isCoreNextSchema();
+    // Works out the days the open left for a rebuild (`report_days_rebuild`), a stretch of them
+    // a transaction; for a worker's own connection (`rebuildReportDaysInBackground`). False when
+    // the file keeps no day rows or they could not be written (logged).
+    bool rebuildReportDays();
 
 private:
     struct ReportDayFigures;
@@ -45,6 +49,9 @@ private:
     // Works out the days marked in `report_days` again; false when the file keeps no such rows
     // (or they cannot be written), and the periods are summed from the sales themselves.
     bool refreshReportDays();
+    bool hasReportDayTables();
+    // The day rows of the days `daysSql` lists (a column `day`) made again; inside a transaction.
+    void workOutReportDays(const QString& daysSql);
     void coreReportDays(const DayBounds& span, QDate firstDay, std::map<QString, ReportDayFigures>& days);
     void legacyReportDays(const DayBounds& span, std::map<QString, ReportDayFigures>& days);
     // Each day's refunds as the end of day reads that day.

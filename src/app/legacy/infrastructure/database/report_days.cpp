@@ -34,9 +34,12 @@ const QString kReportDaysDirtyTable =
     QStringLiteral("CREATE TABLE IF NOT EXISTS report_days_dirty (day TEXT PRIMARY KEY NOT NULL)");
 const QString kReportDaysDirtyProductsTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS report_days_dirty_products (product_id TEXT PRIMARY KEY NOT NULL)");
+// The days whose rows the open found missing or stale: the start's worker works them out.
+const QString kReportDaysRebuildTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS report_days_rebuild (day TEXT PRIMARY KEY NOT NULL)");
 const QStringList kReportDayTables{QStringLiteral("report_days"), QStringLiteral("report_day_products"),
                                    QStringLiteral("report_day_categories"), QStringLiteral("report_days_dirty"),
-                                   QStringLiteral("report_days_dirty_products")};
+                                   QStringLiteral("report_days_dirty_products"), QStringLiteral("report_days_rebuild")};
 
 // A trigger's own conflict clause gives way to that of the statement that fired it (a pull's
 // "INSERT OR ABORT"), so a mark already there is skipped rather than ignored.
@@ -175,7 +178,8 @@ bool ReportDays::ensure(SqliteConnection& db) {
         }
         for (const QString& table : kReportDayTables) isStale = isStale || !db.tableExists(table);
         for (const QString& sql :
-             {kReportDaysTable, kReportDayProductsTable, kReportDayCategoriesTable, kReportDaysDirtyTable, kReportDaysDirtyProductsTable}) {
+             {kReportDaysTable, kReportDayProductsTable, kReportDayCategoriesTable, kReportDaysDirtyTable, kReportDaysDirtyProductsTable,
+              kReportDaysRebuildTable}) {
             db.exec(sql);
         }
         // A trigger missing or not ours means writes the rows never saw.
@@ -190,23 +194,23 @@ bool ReportDays::ensure(SqliteConnection& db) {
                                          QStringLiteral("report_day_categories")}) {
                 db.exec(QStringLiteral("DELETE FROM ") + table);
             }
-            db.exec(QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT DISTINCT %1 FROM sales "
+            db.exec(QStringLiteral("INSERT OR IGNORE INTO report_days_rebuild (day) SELECT DISTINCT %1 FROM sales "
                                    "WHERE created_at IS NOT NULL")
                         .arg(daySql(QStringLiteral("created_at"))));
             if (db.tableExists(QStringLiteral("orders"))) {
-                db.exec(QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT d FROM (SELECT DISTINCT %1 AS d FROM orders o) "
+                db.exec(QStringLiteral("INSERT OR IGNORE INTO report_days_rebuild (day) SELECT d FROM (SELECT DISTINCT %1 AS d FROM orders o) "
                                        "WHERE d IS NOT NULL")
                             .arg(daySql(reportDaysOrderDaySql(QStringLiteral("o")))));
             }
             if (!isCore) {
-                db.exec(QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT DISTINCT %1 FROM financial_transactions "
+                db.exec(QStringLiteral("INSERT OR IGNORE INTO report_days_rebuild (day) SELECT DISTINCT %1 FROM financial_transactions "
                                        "WHERE created_at IS NOT NULL AND type IN ('sale', 'cancellation')")
                             .arg(daySql(QStringLiteral("created_at"))));
             }
             const QString refundTable = isCore ? QStringLiteral("ledger_entries") : QStringLiteral("refunds");
             if (db.tableExists(refundTable)) {
                 const QString refundRows = isCore ? QStringLiteral(" AND UPPER(entry_type) IN ('REFUND_CASH', 'REFUND_CARD', 'REFUND')") : QString();
-                db.exec(QStringLiteral("INSERT OR IGNORE INTO report_days_dirty (day) SELECT DISTINCT %1 FROM %2 WHERE created_at IS NOT NULL%3")
+                db.exec(QStringLiteral("INSERT OR IGNORE INTO report_days_rebuild (day) SELECT DISTINCT %1 FROM %2 WHERE created_at IS NOT NULL%3")
                             .arg(daySql(QStringLiteral("created_at")), refundTable, refundRows));
             }
         }

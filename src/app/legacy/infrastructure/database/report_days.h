@@ -13,9 +13,9 @@ class SqliteConnection;
 // marked days out again before it reads, so a period sums a row a day instead of every sale.
 class ReportDays {
 public:
-    // Tables and triggers where missing or changed; then every day with a sale is marked, since
-    // writes may have gone unseen. Speed only: a failure is logged and the file opens. True when
-    // it marked every day.
+    // Tables and triggers where missing or changed; then every day with a sale is marked for a
+    // rebuild (`report_days_rebuild`, which the start works out on a worker), since writes may have
+    // gone unseen. Speed only: a failure is logged and the file opens. True when it marked every day.
     static bool ensure(SqliteConnection& db);
     // The local day ("yyyy-MM-dd") of a stored time in any of its forms; NULL for NULL.
     static QString daySql(const QString& column);

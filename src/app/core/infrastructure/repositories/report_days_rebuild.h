@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+#include <QCoro/QCoroTask>
+
+namespace korvala {
+
+// Works out the day rows the open left for a rebuild in each file of `paths` (empty paths and
+// missing files are passed over), on a worker thread with a connection of its own per file: a
+// year of sales takes seconds. The caller's thread only waits; failures are logged, and periods
+// read meanwhile are summed from the rows themselves. True when every file that keeps day rows
+// has them all.
+QCoro::Task<bool> rebuildReportDaysInBackground(QStringList paths);
+
+}  // namespace korvala
