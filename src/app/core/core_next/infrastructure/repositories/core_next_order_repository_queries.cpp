@@ -86,7 +86,7 @@ OrderEntity CoreNextOrderRepository::rowToOrderEntity(const SqliteRow& row, cons
                                           MoneyCents::roundHalfAwayFromZero(quantity * static_cast<double>(unitCents)));
         map["created_at"] =
             parseFlexibleDateTime(core_repo::toJson(item.value(QStringLiteral("created_at"))), *context_.clock).toLocalIso().toStdString();
-        order.items.push_back(map);
+        order.items.push_back(std::move(map));
     }
     return order;
 }
@@ -119,7 +119,8 @@ std::optional<OrderEntity> CoreNextOrderRepository::findById(const QString& id) 
     const auto row = CoreNextTxContext::executor(context_.db())
                          .queryOneCached(kSelect + QStringLiteral("WHERE o.id = ? AND ") + kLiveOrder + QStringLiteral(" LIMIT 1"), {id});
     if (!row) return std::nullopt;
-    return enrichOrders({*row}).front();
+    std::vector<OrderEntity> orders = enrichOrders({*row});
+    return std::move(orders.front());
 }
 
 std::vector<OrderEntity> CoreNextOrderRepository::findFiltered(const OrderListFilter& filter) {

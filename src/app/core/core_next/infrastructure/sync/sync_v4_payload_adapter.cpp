@@ -352,7 +352,29 @@ SyncMutation SyncV4PayloadAdapter::buildCustomerMutation(const CustomerMutationI
                   std::nullopt, 0);
 }
 
+Json SyncV4PayloadAdapter::orderItemLine(const QString& orderId, const QString& itemId, const QString& productId,
+                                         const QString& productName, const std::optional<QString>& barcode,
+                                         double quantity, std::int64_t unitPriceCents, std::int64_t totalCents,
+                                         const std::string& orderTime) {
+    Json line = Json::object();
+    line["id"] = toStd(itemId);
+    line["order_id"] = toStd(orderId);
+    line["product_id"] = toStd(productId);
+    line["product_name"] = toStd(productName);
+    line["barcode"] = barcode ? Json(toStd(*barcode)) : Json(nullptr);
+    line["quantity"] = quantity;
+    line["unit_price"] = centsIntToLira(unitPriceCents);
+    line["unit_price_cents"] = unitPriceCents;
+    line["total_cents"] = totalCents;
+    line["created_at"] = orderTime;
+    return line;
+}
+
 SyncMutation SyncV4PayloadAdapter::buildOrderMutation(const OrderMutationInput& input, UuidSource& uuids) {
+    return buildOrderMutation(OrderMutationInput(input), uuids);
+}
+
+SyncMutation SyncV4PayloadAdapter::buildOrderMutation(OrderMutationInput&& input, UuidSource& uuids) {
     const QString id = input.orderId.trimmed();
     if (id.isEmpty()) throw ArgumentError(QStringLiteral("Sipariş kimliği (id) boş olamaz."));
     const std::string orderTime = toStd(input.orderDate.toUtcIso());
@@ -362,11 +384,14 @@ SyncMutation SyncV4PayloadAdapter::buildOrderMutation(const OrderMutationInput& 
     const QString orderNumber = input.orderNumber.trimmed();
     const QString status = input.status.trimmed();
 
-    Json items = Json::array();
+    const bool isBuilt = input.itemLines.has_value();
+    Json items = isBuilt ? std::move(*input.itemLines) : Json::array();
+    static const std::vector<Json> noItems;
     int position = 0;
-    for (const Json& item : input.items) {
+    for (const Json& item : isBuilt ? noItems : input.items) {
         ++position;
-        const Json source = item.is_object() ? item : Json::object();
+        static const Json noFields = Json::object();
+        const Json& source = item.is_object() ? item : noFields;
         const QString productId = present(source, "product_id") ? textOf(source.at("product_id")).trimmed() : QString();
         QString itemId = present(source, "id") ? textOf(source.at("id")).trimmed() : QString();
         if (itemId.isEmpty()) itemId = QStringLiteral("item-%1-%2-%3").arg(id, productId).arg(position);
@@ -384,19 +409,11 @@ SyncMutation SyncV4PayloadAdapter::buildOrderMutation(const OrderMutationInput& 
             present(source, "total_cents")
                 ? looseInteger(source.at("total_cents")).value_or(0)
                 : roundHalfAway(static_cast<double>(unitPriceCents) * quantity);
-        Json line = Json::object();
-        line["id"] = toStd(itemId);
-        line["order_id"] = toStd(id);
-        line["product_id"] = toStd(productId);
-        line["product_name"] = present(source, "product_name") ? toStd(textOf(source.at("product_name")))
-                                                               : std::string("Ürün");
-        line["barcode"] = present(source, "barcode") ? Json(toStd(textOf(source.at("barcode")))) : Json(nullptr);
-        line["quantity"] = quantity;
-        line["unit_price"] = centsIntToLira(unitPriceCents);
-        line["unit_price_cents"] = unitPriceCents;
-        line["total_cents"] = totalCents;
-        line["created_at"] = orderTime;
-        items.push_back(std::move(line));
+        items.push_back(orderItemLine(
+            id, itemId, productId,
+            present(source, "product_name") ? textOf(source.at("product_name")) : QStringLiteral("Ürün"),
+            present(source, "barcode") ? std::optional<QString>(textOf(source.at("barcode"))) : std::nullopt, quantity,
+            unitPriceCents, totalCents, orderTime));
     }
 
     Json payload = Json::object();
