@@ -138,8 +138,8 @@ TEST_P(OrderSaveOpsTest, StockIsCheckedLineByLineAndARevisionOnlyForWhatItAdds) 
               QString());
 }
 
-// A product on two lines moves on from where its first line left it, from the one read of the
-// stock check: reading the rows again per step cost a 50-line save a tenth of its time.
+// The stock check's read is the only read of the products' rows: the move starts from it, and a
+// product on two lines moves on from where its first line left it.
 TEST_P(OrderSaveOpsTest, ASaveReadsEachProductOnceAndMovesItFromThatRead) {
     SqliteConnection& target = isCore() ? *core_->targetDb() : db();
     std::vector<std::string> statements;
