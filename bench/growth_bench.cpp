@@ -3,7 +3,8 @@
 // 100 000 products imported through the legacy repository, one- and two-letter searches and
 // barcode lookups on it, and the legacy open of a file of about 100 MB with each step's share.
 // A plain program (no repetitions): run it from a Release build; "--quick" shrinks every size;
-// "core-unmerged" runs the checkouts with neither file checkpointing its log.
+// "core-unmerged" runs the checkouts with neither file checkpointing its log; "core-cached" with
+// a page cache that holds both whole files.
 #include <sqlite3.h>
 
 #include <time.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <string_view>
@@ -95,17 +97,33 @@ void printSeries(const char* title, const Series& measured, const Series& raw, c
         }
         std::printf("\n");
     }
-    const double first = measured.msPerSale.front();
-    const double last = measured.msPerSale.back();
-    std::printf("  last / first thousand = %.2fx (goal <= 1.2x); raw last / first = %.2fx; processor time: "
-                "%.2fx, raw %.2fx\n",
-                last / first, raw.msPerSale.back() / raw.msPerSale.front(),
-                measured.cpuMsPerSale.back() / measured.cpuMsPerSale.front(),
-                raw.cpuMsPerSale.back() / raw.cpuMsPerSale.front());
+    const auto growth = [](const std::vector<double>& perSale) { return perSale.back() / perSale.front(); };
+    constexpr double goal = 1.15;
+    const double measuredGrowth = growth(measured.msPerSale);
+    const double rawGrowth = growth(raw.msPerSale);
+    std::printf("  last / first thousand = %.2fx (goal <= %.2fx) beside raw's own %.2fx in the same run "
+                "(measured / raw growth %.2fx); processor time: %.2fx, raw %.2fx\n",
+                measuredGrowth, goal, rawGrowth, measuredGrowth / rawGrowth, growth(measured.cpuMsPerSale),
+                growth(raw.cpuMsPerSale));
+    double floorGrowth = rawGrowth;
     if (floor) {
-        std::printf("  floor last / first = %.2fx, processor time %.2fx\n",
-                    floor->msPerSale.back() / floor->msPerSale.front(),
-                    floor->cpuMsPerSale.back() / floor->cpuMsPerSale.front());
+        floorGrowth = growth(floor->msPerSale);
+        std::printf("  floor last / first = %.2fx, processor time %.2fx\n", floorGrowth,
+                    growth(floor->cpuMsPerSale));
+    }
+    // The same rows written bare grow too: past the goal, no code above them can meet it on this file.
+    if (floorGrowth > goal) {
+        std::printf("  the floor's own growth %.2fx is past the goal %.2fx: the goal is below the floor\n", floorGrowth,
+                    goal);
+    }
+    const auto total = [](const std::vector<double>& perSale) {
+        return std::accumulate(perSale.begin(), perSale.end(), 0.0);
+    };
+    std::printf("  all ten thousands: measured / raw %.2fx%s\n", total(measured.msPerSale) / total(raw.msPerSale),
+                floor ? " (goal <= 1.5x)" : "");
+    if (floor) {
+        std::printf("  all ten thousands: floor / raw %.2fx, measured / floor %.2fx\n",
+                    total(floor->msPerSale) / total(raw.msPerSale), total(measured.msPerSale) / total(floor->msPerSale));
     }
 }
 
@@ -204,7 +222,9 @@ void legacySales() {
 
 // `isCheckpointed` false: both files leave their log unmerged for the whole run, which shows
 // what of the growth is the automatic merge that a commit runs every thousand pages.
-void coreCheckouts(bool isCheckpointed) {
+// `isCached`: both connections keep 512 MB of pages, past what the run writes, which shows what
+// of the growth is the files outgrowing the core's own 32 MB cache of random-keyed pages.
+void coreCheckouts(bool isCheckpointed, bool isCached = false) {
     CoreShop shop("use_case.db");
     CoreShop rawShop("raw.db");
     const CoreCheckoutUseCase checkout(shop.database);
@@ -212,6 +232,10 @@ void coreCheckouts(bool isCheckpointed) {
     if (!isCheckpointed) {
         exec(shop.database->targetDb()->handle(), "PRAGMA wal_autocheckpoint = 0");
         exec(db, "PRAGMA wal_autocheckpoint = 0");
+    }
+    if (isCached) {
+        exec(shop.database->targetDb()->handle(), "PRAGMA cache_size = -524288");
+        exec(db, "PRAGMA cache_size = -524288");
     }
     Raw sale(db, "INSERT INTO sales (id, receipt_no, customer_id, subtotal_cents, discount_cents, vat_total_cents, "
                  "total_cents, paid_cents, debt_cents, status, idempotency_key, created_at) "
@@ -265,9 +289,17 @@ void coreCheckouts(bool isCheckpointed) {
     const auto useCaseSale = [&] { checkout.execute(shop.nextRequest()); };
     Series measured, raw;
     runAlternating(useCaseSale, rawSale, measured, raw);
-    printSeries(isCheckpointed ? "Core checkout (5 lines, card and account)"
-                               : "Core checkout (5 lines, card and account), no automatic checkpoint on either file",
+    printSeries(!isCheckpointed ? "Core checkout (5 lines, card and account), no automatic checkpoint on either file"
+                : isCached      ? "Core checkout (5 lines, card and account), 512 MB page cache on both files"
+                                : "Core checkout (5 lines, card and account)",
                 measured, raw);
+    const auto megabytes = [](SqliteConnection& connection) {
+        return static_cast<double>(QFileInfo(connection.path()).size() +
+                                   QFileInfo(connection.path() + QStringLiteral("-wal")).size()) /
+               (1024.0 * 1024.0);
+    };
+    std::printf("  files at the end: %.1f MB measured, %.1f MB raw (the core keeps 32 MB of pages)\n",
+                megabytes(*shop.database->targetDb()), megabytes(*rawShop.database->targetDb()));
 }
 
 // ---- Catalogue: import, search, barcode lookup, open
@@ -609,6 +641,7 @@ int main(int argc, char** argv) {
     if (only.isEmpty() || only == QLatin1String("legacy")) korvala::legacySales();
     if (only.isEmpty() || only == QLatin1String("core")) korvala::coreCheckouts(true);
     if (only == QLatin1String("core-unmerged")) korvala::coreCheckouts(false);
+    if (only == QLatin1String("core-cached")) korvala::coreCheckouts(true, true);
     if (only.isEmpty() || only == QLatin1String("catalogue")) korvala::catalogue();
     if (only.isEmpty() || only == QLatin1String("open")) korvala::legacyOpen(quick ? 10 : 100);
     return 0;

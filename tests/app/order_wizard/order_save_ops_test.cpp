@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include "app/infrastructure/database/gate_support.h"
 #include "domain/repositories/i_audit_repository.h"
@@ -133,6 +136,45 @@ TEST_P(OrderSaveOpsTest, StockIsCheckedLineByLineAndARevisionOnlyForWhatItAdds) 
     container().read(productRepositoryProvider)->update(b);
     EXPECT_EQ(refusalOf([&] { ops().verifyStockAvailability(stockLines({line(productA(), 10), line(productB(), 2)}), stored); }),
               QString());
+}
+
+// The stock check's read is the only read of the products' rows: the move starts from it, and a
+// product on two lines moves on from where its first line left it.
+TEST_P(OrderSaveOpsTest, ASaveReadsEachProductOnceAndMovesItFromThatRead) {
+    SqliteConnection& target = isCore() ? *core_->targetDb() : db();
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(
+        target.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            static_cast<std::vector<std::string>*>(context)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+            return 0;
+        },
+        &statements);
+    const MoneyCents total = MoneyCents::fromLira(productA().price * 5 + productB().price * 1.5);
+    create(draft(QStringLiteral("ord-once"), {line(productA(), 2), line(productB(), 1.5), line(productA(), 3)}), total);
+    sqlite3_trace_v2(target.handle(), 0, nullptr, nullptr);
+    const auto rowReads = std::count_if(statements.begin(), statements.end(), [](const std::string& sql) {
+        return sql.find("SELECT p.*") != std::string::npos || sql.find("SELECT * FROM products") != std::string::npos;
+    });
+    EXPECT_EQ(rowReads, 1);
+    EXPECT_DOUBLE_EQ(stockOf(productA().id), 5);
+    EXPECT_DOUBLE_EQ(stockOf(productB().id), 23.5);
+    if (!isCore()) return;
+    QStringList moves;
+    for (const SqliteRow& row : target.query(
+             QStringLiteral("SELECT previous_stock, new_stock FROM stock_movements WHERE product_id = ? ORDER BY rowid"),
+             {productA().id})) {
+        moves << QStringLiteral("%1>%2").arg(row.realOr(QStringLiteral("previous_stock"), -1))
+                     .arg(row.realOr(QStringLiteral("new_stock"), -1));
+    }
+    EXPECT_EQ(moves, (QStringList{QStringLiteral("10>8"), QStringLiteral("8>5")}));
+    // The product's queued change carries the stock the save left.
+    const auto queued = target.queryOne(
+        QStringLiteral("SELECT payload_json FROM sync_events WHERE entity_type = 'product' AND entity_id = ? "
+                       "ORDER BY rowid DESC LIMIT 1"),
+        {productA().id});
+    ASSERT_TRUE(queued.has_value());
+    EXPECT_DOUBLE_EQ(Json::parse(queued->textOr(QStringLiteral("payload_json")).toStdString()).at("stock_quantity").get<double>(), 5);
 }
 
 TEST(OrderLabelStatus, ThePaymentLineOfTheLabel) {

@@ -42,6 +42,9 @@ public:
         double quantity = 0.0;
     };
     virtual void moveStocks(const std::vector<StockMove>& moves);
+    // moveStocks after this transaction read the lines' products (findByIds answers): a
+    // repository may start from those rather than read them again. The default reads.
+    virtual void moveStocksOfRead(const std::vector<StockMove>& moves, const std::vector<ProductEntity>& read);
 
     virtual std::optional<ProductEntity> findById(const QString& id) = 0;
     // findById of each id, answer i for ids[i]; a repository may read them all at once.

@@ -114,6 +114,10 @@ void IProductRepository::moveStocks(const std::vector<StockMove>& moves) {
     }
 }
 
+void IProductRepository::moveStocksOfRead(const std::vector<StockMove>& moves, const std::vector<ProductEntity>&) {
+    moveStocks(moves);
+}
+
 std::vector<std::optional<ProductEntity>> IProductRepository::findByIds(const std::vector<QString>& ids) {
     std::vector<std::optional<ProductEntity>> found;
     found.reserve(ids.size());

@@ -42,7 +42,7 @@ QString requestedText(const ProductEntity& product, double requested) {
 
 }  // namespace
 
-void InventoryService::verifyStockAvailability(const std::vector<SaleItemInput>& lines) {
+std::vector<ProductEntity> InventoryService::verifyStockAvailability(const std::vector<SaleItemInput>& lines) {
     QuantityMap requested;
     for (const SaleItemInput& line : lines) {
         if (counts(line)) addTo(requested, line.productId, line.effectiveQuantity());
@@ -50,7 +50,9 @@ void InventoryService::verifyStockAvailability(const std::vector<SaleItemInput>&
     std::vector<QString> ids;
     ids.reserve(requested.size());
     for (const auto& entry : requested) ids.push_back(entry.first);
-    const std::vector<std::optional<ProductEntity>> found = products_.findByIds(ids);
+    std::vector<std::optional<ProductEntity>> found = products_.findByIds(ids);
+    std::vector<ProductEntity> read;
+    read.reserve(found.size());
     for (size_t i = 0; i < requested.size(); ++i) {
         const auto& [productId, quantity] = requested[i];
         const std::optional<ProductEntity>& product = found[i];
@@ -60,7 +62,9 @@ void InventoryService::verifyStockAvailability(const std::vector<SaleItemInput>&
                                                  .arg(product->name, stockText(product->quantity),
                                                       requestedText(*product, quantity)));
         }
+        read.push_back(std::move(*found[i]));
     }
+    return read;
 }
 
 void InventoryService::decreaseStock(const std::vector<SaleItemInput>& lines) {
@@ -69,6 +73,14 @@ void InventoryService::decreaseStock(const std::vector<SaleItemInput>& lines) {
         if (line.effectiveQuantity() > 0) moves.push_back({line.productId, -line.effectiveQuantity()});
     }
     moveStocks(moves);
+}
+
+void InventoryService::decreaseStock(const std::vector<SaleItemInput>& lines, const std::vector<ProductEntity>& read) {
+    std::vector<IProductRepository::StockMove> moves;
+    for (const SaleItemInput& line : lines) {
+        if (line.effectiveQuantity() > 0) moves.push_back({line.productId, -line.effectiveQuantity()});
+    }
+    moveStocks(moves, &read);
 }
 
 void InventoryService::increaseStock(const std::vector<SaleItemInput>& lines) {
@@ -115,9 +127,14 @@ void InventoryService::applyStockDelta(const std::vector<SaleItemInput>& newLine
 }
 
 // The lines' moves as one write (an order's fifty lines are fifty moves), then each one said.
-void InventoryService::moveStocks(const std::vector<IProductRepository::StockMove>& moves) {
+void InventoryService::moveStocks(const std::vector<IProductRepository::StockMove>& moves,
+                                  const std::vector<ProductEntity>* read) {
     if (moves.empty()) return;
-    products_.moveStocks(moves);
+    if (read) {
+        products_.moveStocksOfRead(moves, *read);
+    } else {
+        products_.moveStocks(moves);
+    }
     for (const IProductRepository::StockMove& move : moves) {
         StockChangedEvent changed;
         changed.productId = move.productId;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "domain/repositories/i_product_repository.h"
+#include "domain/repositories/product_entity.h"
 #include "domain/repositories/sale_entity.h"
 
 namespace korvala {
@@ -23,8 +24,11 @@ public:
     InventoryService(IProductRepository& products, EventPublisher& events) : products_(products), events_(events) {}
 
     // Throws ProductNotFoundException or InsufficientStockException for the first failing product.
-    void verifyStockAvailability(const std::vector<SaleItemInput>& lines);
+    // Answers the products it read, for a decreaseStock of the same lines in the same transaction.
+    std::vector<ProductEntity> verifyStockAvailability(const std::vector<SaleItemInput>& lines);
     void decreaseStock(const std::vector<SaleItemInput>& lines);
+    // `read`: verifyStockAvailability's answer for these lines, taken as read, not read again.
+    void decreaseStock(const std::vector<SaleItemInput>& lines, const std::vector<ProductEntity>& read);
     void increaseStock(const std::vector<SaleItemInput>& lines);
     // For an edited order: only the extra quantity per product must be in stock.
     void verifyStockDeltaAvailability(const std::vector<SaleItemInput>& newLines,
@@ -36,7 +40,8 @@ public:
                                         const std::vector<SaleItemInput>& previousLines);
 
 private:
-    void moveStocks(const std::vector<IProductRepository::StockMove>& moves);
+    void moveStocks(const std::vector<IProductRepository::StockMove>& moves,
+                    const std::vector<ProductEntity>* read = nullptr);
 
     IProductRepository& products_;
     EventPublisher& events_;

@@ -73,9 +73,9 @@ OrderEntity OrderLifecycleService::createOrder(const QStringList& itemLines, con
     const Json ledger = ledgerMetadata(order.id, metadata);
     // No step is tried past its failure: the steps join one transaction without savepoints.
     const OrderEntity stored = deps_.transactions.wholeTransaction([&] {
-        deps_.inventory.verifyStockAvailability(lines);
+        const std::vector<ProductEntity> read = deps_.inventory.verifyStockAvailability(lines);
         deps_.orders.create(order);
-        deps_.inventory.decreaseStock(lines);
+        deps_.inventory.decreaseStock(lines, read);
         deps_.payments.processSalePayment(order.customerId, paymentMethod, order.id, ledger, paidAmount, totalAmount);
         auto readBack = deps_.orders.findById(order.id);
         if (!readBack || readBack->orderNumber.isEmpty()) {

@@ -189,13 +189,13 @@ SaleEntity SalesService::writeSale(const SaleEntity& sale, const CreateSaleReque
     try {
         // No step is tried past its failure: the steps join one transaction without savepoints.
         finished = deps_.transactions.wholeTransaction([&] {
-            deps_.inventory.verifyStockAvailability(request.items);
+            const std::vector<ProductEntity> read = deps_.inventory.verifyStockAvailability(request.items);
             SaleEntity processing = sale;
             processing.status = QStringLiteral("processing");
             deps_.sales.create(processing);
             deps_.payments.processSalePayment(sale.customerId, sale.paymentMethod, sale.id, request.terminalMetadata,
                                               sale.paidAmount, sale.totalAmount);
-            deps_.inventory.decreaseStock(request.items);
+            deps_.inventory.decreaseStock(request.items, read);
             SaleEntity written = sale.copyWith(sale.paidAmount, finalStatus(sale.paidAmount, sale.totalAmount));
             deps_.sales.updateStatus(written);
             deps_.events.publish(saleCreatedEvent(sale, request));

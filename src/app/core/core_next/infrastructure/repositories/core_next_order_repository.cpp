@@ -145,9 +145,9 @@ QSet<QString> storedProductIds(SqliteConnection& tx, const std::vector<Json>& it
 
 }  // namespace
 
-std::vector<Json> CoreNextOrderRepository::persistOrderItems(SqliteConnection& tx, const std::vector<Json>& items,
-                                                             std::int64_t ms, const QString& orderId) const {
-    std::vector<Json> persisted;
+Json CoreNextOrderRepository::persistOrderItems(SqliteConnection& tx, const std::vector<Json>& items, std::int64_t ms,
+                                                const QString& orderId, const std::string& orderTime) const {
+    Json lines = Json::array();
     int generated = 0;
     QSet<QString> stored = storedProductIds(tx, items);
     for (const Json& item : items) {
@@ -169,20 +169,10 @@ std::vector<Json> CoreNextOrderRepository::persistOrderItems(SqliteConnection& t
                                   "quantity, unit_price_cents, total_cents, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {itemId, orderId, productId, core_repo::nullableText(barcode), productName, quantity, unitCents,
                     totalCents, ms});
-        Json row = Json::object();
-        row["id"] = itemId.toStdString();
-        row["order_id"] = orderId.toStdString();
-        row["product_id"] = productId.toStdString();
-        row["barcode"] = barcode ? Json(barcode->toStdString()) : Json(nullptr);
-        row["product_name"] = productName.toStdString();
-        row["quantity"] = quantity;
-        row["unit_price_cents"] = unitCents;
-        row["total_cents"] = totalCents;
-        row["created_at"] = ms;
-        row["unit_price"] = toLira(unitCents);
-        persisted.push_back(row);
+        lines.push_back(SyncV4PayloadAdapter::orderItemLine(orderId.trimmed(), itemId, productId, productName, barcode,
+                                                            quantity, unitCents, totalCents, orderTime));
     }
-    return persisted;
+    return lines;
 }
 
 std::optional<QString> CoreNextOrderRepository::resolveValidCustomerId(SqliteConnection& tx, const OrderEntity& order,
@@ -210,7 +200,7 @@ std::int64_t CoreNextOrderRepository::getEntityRevision(SqliteConnection& tx, co
 }
 
 void CoreNextOrderRepository::appendMutation(SqliteConnection& tx, OrderMutationInput input) const {
-    SyncV4PayloadAdapter::buildOrderMutation(input, *context_.uuids).insertInto(tx);
+    SyncV4PayloadAdapter::buildOrderMutation(std::move(input), *context_.uuids).insertInto(tx);
 }
 
 std::int64_t CoreNextOrderRepository::create(const OrderEntity& order) {
@@ -256,7 +246,7 @@ std::int64_t CoreNextOrderRepository::create(const OrderEntity& order) {
         tx.executeCached(QStringLiteral("DELETE FROM order_items WHERE order_id = ?"), {id});
         OrderMutationInput input = mutationFromEntity(order, number, status, totalCents, discountCents, now);
         input.orderId = id;
-        input.items = persistOrderItems(tx, order.items, ms, id);
+        input.itemLines = persistOrderItems(tx, order.items, ms, id, input.orderDate.toUtcIso().toStdString());
         appendMutation(tx, std::move(input));
         return rowId;
     });
@@ -292,7 +282,7 @@ int CoreNextOrderRepository::update(const OrderEntity& order) {
                     core_repo::nullableText(order.notes), ms, id});
         tx.execute(QStringLiteral("DELETE FROM order_items WHERE order_id = ?"), {id});
         OrderMutationInput input = mutationFromEntity(order, number, order.status, totalCents, discountCents, now);
-        input.items = persistOrderItems(tx, order.items, ms, id);
+        input.itemLines = persistOrderItems(tx, order.items, ms, id, input.orderDate.toUtcIso().toStdString());
         input.baseRevision = getEntityRevision(tx, id);
         appendMutation(tx, std::move(input));
         return 1;

@@ -36,8 +36,9 @@ public:
 
 private:
     QString generateOrderNumber(SqliteConnection& tx, const QString& given) const;
-    std::vector<Json> persistOrderItems(SqliteConnection& tx, const std::vector<Json>& items, std::int64_t ms,
-                                        const QString& orderId) const;
+    // Writes the lines and answers them as the order's payload lines (`orderTime` theirs).
+    Json persistOrderItems(SqliteConnection& tx, const std::vector<Json>& items, std::int64_t ms, const QString& orderId,
+                           const std::string& orderTime) const;
     void ensureProductExists(SqliteConnection& tx, const QString& productId, const std::optional<QString>& barcode,
                              const QString& name, std::int64_t priceCents, std::int64_t ms) const;
     std::optional<QString> resolveValidCustomerId(SqliteConnection& tx, const OrderEntity& order, std::int64_t ms) const;

@@ -7,6 +7,7 @@
 #include "core_next/infrastructure/repositories/core_next_order_repository.h"
 #include "domain/utils/flexible_date.h"
 #include "infrastructure/repositories/sql_text.h"
+#include "platform/json_fields.h"
 
 namespace korvala {
 namespace {
@@ -70,23 +71,24 @@ OrderEntity CoreNextOrderRepository::rowToOrderEntity(const SqliteRow& row, cons
     order.createdBy = row.text(QStringLiteral("created_by"));
     order.discountAmount = toLira(row.int64Or(QStringLiteral("discount_amount_cents"), 0));
     for (const SqliteRow& item : items) {
-        Json map = Json::object();
-        map["id"] = item.isNull(QStringLiteral("id")) ? Json(nullptr) : Json(item.textOr(QStringLiteral("id")).toStdString());
-        map["order_id"] = item.textOr(QStringLiteral("order_id")).toStdString();
-        map["product_id"] = item.textOr(QStringLiteral("product_id")).toStdString();
+        JsonFields map(10);
+        map.add("id", item.isNull(QStringLiteral("id")) ? Json(nullptr) : Json(item.textOr(QStringLiteral("id")).toStdString()));
+        map.add("order_id", item.textOr(QStringLiteral("order_id")).toStdString());
+        map.add("product_id", item.textOr(QStringLiteral("product_id")).toStdString());
         const auto barcode = item.text(QStringLiteral("barcode"));
-        map["barcode"] = barcode ? Json(barcode->toStdString()) : Json(nullptr);
-        map["product_name"] = item.textOr(QStringLiteral("product_name"), QStringLiteral("Ürün")).toStdString();
+        map.add("barcode", barcode ? Json(barcode->toStdString()) : Json(nullptr));
+        map.add("product_name", item.textOr(QStringLiteral("product_name"), QStringLiteral("Ürün")).toStdString());
         const double quantity = item.realOr(QStringLiteral("quantity"), 1.0);
-        map["quantity"] = quantity;
+        map.add("quantity", quantity);
         const std::int64_t unitCents = item.int64Or(QStringLiteral("unit_price_cents"), 0);
-        map["unit_price"] = toLira(unitCents);
-        map["unit_price_cents"] = unitCents;
-        map["total_cents"] = item.int64Or(QStringLiteral("total_cents"),
-                                          MoneyCents::roundHalfAwayFromZero(quantity * static_cast<double>(unitCents)));
-        map["created_at"] =
-            parseFlexibleDateTime(core_repo::toJson(item.value(QStringLiteral("created_at"))), *context_.clock).toLocalIso().toStdString();
-        order.items.push_back(map);
+        map.add("unit_price", toLira(unitCents));
+        map.add("unit_price_cents", unitCents);
+        map.add("total_cents", item.int64Or(QStringLiteral("total_cents"),
+                                            MoneyCents::roundHalfAwayFromZero(quantity * static_cast<double>(unitCents))));
+        map.add("created_at", parseFlexibleDateTime(core_repo::toJson(item.value(QStringLiteral("created_at"))), *context_.clock)
+                                  .toLocalIso()
+                                  .toStdString());
+        order.items.push_back(map.take());
     }
     return order;
 }
@@ -119,7 +121,8 @@ std::optional<OrderEntity> CoreNextOrderRepository::findById(const QString& id) 
     const auto row = CoreNextTxContext::executor(context_.db())
                          .queryOneCached(kSelect + QStringLiteral("WHERE o.id = ? AND ") + kLiveOrder + QStringLiteral(" LIMIT 1"), {id});
     if (!row) return std::nullopt;
-    return enrichOrders({*row}).front();
+    std::vector<OrderEntity> orders = enrichOrders({*row});
+    return std::move(orders.front());
 }
 
 std::vector<OrderEntity> CoreNextOrderRepository::findFiltered(const OrderListFilter& filter) {

@@ -305,27 +305,30 @@ std::vector<std::optional<ProductEntity>> CoreNextProductRepository::findByIds(c
     std::vector<QString> trimmed;
     trimmed.reserve(ids.size());
     for (const QString& id : ids) trimmed.push_back(id.trimmed());
-    std::map<QString, SqliteRow> byId;
-    std::map<QString, SqliteRow> byBarcode;
+    // Each row made an entity once; the maps point into `read`.
+    std::vector<ProductEntity> read;
+    std::map<QString, std::size_t> byId;
+    std::map<QString, std::size_t> byBarcode;
     forProductRows(CoreNextTxContext::executor(context_.db()), distinctOf(trimmed),
                    QStringLiteral("WHERE (p.id IN (%1) OR p.barcode IN (%1)) AND p.is_deleted = 0"),
                    [&](const SqliteRow& row) {
-                       byId.emplace(row.textOr(QStringLiteral("id")), row);
-                       byBarcode.emplace(row.textOr(QStringLiteral("barcode")), row);
+                       byId.emplace(row.textOr(QStringLiteral("id")), read.size());
+                       byBarcode.emplace(row.textOr(QStringLiteral("barcode")), read.size());
+                       read.push_back(rowToEntity(row));
                    });
     std::vector<std::optional<ProductEntity>> found;
     found.reserve(ids.size());
     for (const QString& id : trimmed) {
-        const SqliteRow* row = nullptr;
+        std::optional<std::size_t> at;
         if (const auto held = byId.find(id); held != byId.end()) {
-            row = &held->second;
+            at = held->second;
         } else if (const auto coded = byBarcode.find(id); coded != byBarcode.end()) {
-            row = &coded->second;
+            at = coded->second;
         }
-        if (id.isEmpty() || !row) {
+        if (id.isEmpty() || !at) {
             found.emplace_back(std::nullopt);
         } else {
-            found.emplace_back(rowToEntity(*row));
+            found.emplace_back(read[*at]);
         }
     }
     return found;
@@ -333,23 +336,31 @@ std::vector<std::optional<ProductEntity>> CoreNextProductRepository::findByIds(c
 
 // An order's lines in one write: each product read once, then per line its update, its
 // movement and its queued upsert. A product on two lines moves on from where the first left it.
-void CoreNextProductRepository::moveStocks(const std::vector<StockMove>& moves) {
-    std::vector<QString> ids;
+void CoreNextProductRepository::moveStocks(const std::vector<StockMove>& moves) { moveStocksOfRead(moves, {}); }
+
+// `read` holds products as this transaction read them; the others are read here.
+void CoreNextProductRepository::moveStocksOfRead(const std::vector<StockMove>& moves,
+                                                 const std::vector<ProductEntity>& read) {
+    if (std::none_of(moves.begin(), moves.end(), [](const StockMove& move) { return move.quantity != 0.0; })) return;
+    std::map<QString, ProductEntity> products;
+    for (const ProductEntity& product : read) products.emplace(product.id, product);
+    std::vector<QString> unread;
     for (const StockMove& move : moves) {
-        if (move.quantity != 0.0) ids.push_back(move.productId);
+        if (move.quantity != 0.0 && !products.contains(move.productId)) unread.push_back(move.productId);
     }
-    if (ids.empty()) return;
     CoreNextTxContext::runInTransaction(context_.db(), [&](SqliteConnection& tx) {
-        std::map<QString, SqliteRow> rows;
-        forProductRows(tx, distinctOf(ids), QStringLiteral("WHERE p.id IN (%1)"),
-                       [&](const SqliteRow& row) { rows.emplace(row.textOr(QStringLiteral("id")), row); });
+        if (!unread.empty()) {
+            forProductRows(tx, distinctOf(unread), QStringLiteral("WHERE p.id IN (%1)"), [&](const SqliteRow& row) {
+                products.emplace(row.textOr(QStringLiteral("id")), rowToEntity(row));
+            });
+        }
         std::map<QString, double> stock;
         for (const StockMove& move : moves) {
             if (move.quantity == 0.0) continue;
-            const auto row = rows.find(move.productId);
-            if (row == rows.end() || row->second.int64Or(QStringLiteral("track_stock"), 1) == 0) continue;
+            const auto found = products.find(move.productId);
+            if (found == products.end() || !found->second.trackStock) continue;
             auto [held, isFirst] = stock.try_emplace(move.productId, 0.0);
-            if (isFirst) held->second = row->second.realOr(QStringLiteral("stock_quantity"), 0.0);
+            if (isFirst) held->second = found->second.quantity;
             const double previous = held->second;
             const double next = previous + move.quantity;
             held->second = next;
@@ -358,7 +369,7 @@ void CoreNextProductRepository::moveStocks(const std::vector<StockMove>& moves) 
             insertMovement(tx, move.productId, QStringLiteral("COUNT_ADJUSTMENT"), previous, next,
                            move.quantity < 0 ? QStringLiteral("Sipariş / Stok Düşümü")
                                              : QStringLiteral("Sipariş İptal / İade Stok Artışı"));
-            ProductEntity product = rowToEntity(row->second);
+            ProductEntity product = found->second;
             product.quantity = next;
             appendUpsert(tx, product, move.productId, true);
         }

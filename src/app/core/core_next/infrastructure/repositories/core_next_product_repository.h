@@ -29,6 +29,7 @@ public:
     std::optional<ProductEntity> findById(const QString& id) override;
     std::vector<std::optional<ProductEntity>> findByIds(const std::vector<QString>& ids) override;
     void moveStocks(const std::vector<StockMove>& moves) override;
+    void moveStocksOfRead(const std::vector<StockMove>& moves, const std::vector<ProductEntity>& read) override;
     std::optional<ProductEntity> getByBarcode(const QString& barcode) override;
     std::vector<ProductEntity> findAll() override;
     std::vector<ProductEntity> findFiltered(const ProductListFilter& filter) override;

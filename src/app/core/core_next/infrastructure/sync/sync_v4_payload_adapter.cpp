@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/json_fields.h"
 
 namespace korvala {
 
@@ -291,36 +292,37 @@ SyncMutation SyncV4PayloadAdapter::buildProductMutation(const ProductMutationInp
     const QString category = input.category.value_or(QString()).trimmed();
     const int vat = input.vatRate.value_or(20);
     const std::string time = toStd(input.time.toUtcIso());
-    Json payload = Json::object();
-    payload["id"] = toStd(id);
-    payload["barcode"] = toStd(id);
-    payload["name"] = toStd(name);
-    payload["description"] = toStd(name);
-    payload["price"] = centsIntToLira(input.priceCents);
-    payload["purchase_price"] = centsIntToLira(input.costPriceCents.value_or(0));
-    payload["quantity"] = input.stockQuantity;
-    payload["min_stock"] = input.minStock;
-    payload["unit"] = unit.isEmpty() ? std::string("adet") : toStd(unit);
-    payload["sale_type"] = toStd(input.saleType);
-    payload["minimum_weight_grams"] = input.minimumWeightGrams;
-    payload["track_stock"] = input.trackStock;
-    payload["category"] = category.isEmpty() ? std::string("Genel") : toStd(category);
-    payload["vat"] = vat;
-    payload["sku"] = toStd(id);
-    payload["image_url"] = textOrNull(input.imageUrl);
-    payload["status"] = input.deleted || !input.isActive ? "inactive" : "active";
-    payload["is_deleted"] = input.deleted;
-    if (!input.isActive) payload["is_active"] = false;
-    payload["created_at"] = time;
-    payload["updated_at"] = time;
-    payload["price_cents"] = input.priceCents;
-    payload["cost_price_cents"] = input.costPriceCents ? Json(*input.costPriceCents) : Json(nullptr);
-    payload["stock_quantity"] = input.stockQuantity;
-    payload["critical_threshold"] = input.minStock;
-    payload["vat_rate"] = vat;
-    payload["category_id"] = payload["category"];
-    if (input.stockOverride) payload["stock_override"] = true;
-    return record(uuids.next(), QStringLiteral("product"), id, input.operation, std::move(payload), input.time,
+    const std::string idText = toStd(id);
+    const std::string nameText = toStd(name);
+    const std::string categoryText = category.isEmpty() ? std::string("Genel") : toStd(category);
+    // Once per line of a sale or an order: built in one pass.
+    JsonFields payload(31);
+    payload.add("id", idText).add("barcode", idText).add("name", nameText).add("description", nameText);
+    payload.add("price", centsIntToLira(input.priceCents))
+        .add("purchase_price", centsIntToLira(input.costPriceCents.value_or(0)))
+        .add("quantity", input.stockQuantity)
+        .add("min_stock", input.minStock)
+        .add("unit", unit.isEmpty() ? std::string("adet") : toStd(unit))
+        .add("sale_type", toStd(input.saleType))
+        .add("minimum_weight_grams", input.minimumWeightGrams)
+        .add("track_stock", input.trackStock)
+        .add("category", categoryText)
+        .add("vat", vat)
+        .add("sku", idText)
+        .add("image_url", textOrNull(input.imageUrl))
+        .add("status", input.deleted || !input.isActive ? "inactive" : "active")
+        .add("is_deleted", input.deleted);
+    if (!input.isActive) payload.add("is_active", false);
+    payload.add("created_at", time)
+        .add("updated_at", time)
+        .add("price_cents", input.priceCents)
+        .add("cost_price_cents", input.costPriceCents ? Json(*input.costPriceCents) : Json(nullptr))
+        .add("stock_quantity", input.stockQuantity)
+        .add("critical_threshold", input.minStock)
+        .add("vat_rate", vat)
+        .add("category_id", categoryText);
+    if (input.stockOverride) payload.add("stock_override", true);
+    return record(uuids.next(), QStringLiteral("product"), id, input.operation, payload.take(), input.time,
                   std::nullopt, 0);
 }
 
@@ -352,7 +354,29 @@ SyncMutation SyncV4PayloadAdapter::buildCustomerMutation(const CustomerMutationI
                   std::nullopt, 0);
 }
 
+Json SyncV4PayloadAdapter::orderItemLine(const QString& orderId, const QString& itemId, const QString& productId,
+                                         const QString& productName, const std::optional<QString>& barcode,
+                                         double quantity, std::int64_t unitPriceCents, std::int64_t totalCents,
+                                         const std::string& orderTime) {
+    JsonFields line(10);
+    line.add("id", toStd(itemId))
+        .add("order_id", toStd(orderId))
+        .add("product_id", toStd(productId))
+        .add("product_name", toStd(productName))
+        .add("barcode", barcode ? Json(toStd(*barcode)) : Json(nullptr))
+        .add("quantity", quantity)
+        .add("unit_price", centsIntToLira(unitPriceCents))
+        .add("unit_price_cents", unitPriceCents)
+        .add("total_cents", totalCents)
+        .add("created_at", orderTime);
+    return line.take();
+}
+
 SyncMutation SyncV4PayloadAdapter::buildOrderMutation(const OrderMutationInput& input, UuidSource& uuids) {
+    return buildOrderMutation(OrderMutationInput(input), uuids);
+}
+
+SyncMutation SyncV4PayloadAdapter::buildOrderMutation(OrderMutationInput&& input, UuidSource& uuids) {
     const QString id = input.orderId.trimmed();
     if (id.isEmpty()) throw ArgumentError(QStringLiteral("Sipariş kimliği (id) boş olamaz."));
     const std::string orderTime = toStd(input.orderDate.toUtcIso());
@@ -362,11 +386,14 @@ SyncMutation SyncV4PayloadAdapter::buildOrderMutation(const OrderMutationInput& 
     const QString orderNumber = input.orderNumber.trimmed();
     const QString status = input.status.trimmed();
 
-    Json items = Json::array();
+    const bool isBuilt = input.itemLines.has_value();
+    Json items = isBuilt ? std::move(*input.itemLines) : Json::array();
+    static const std::vector<Json> noItems;
     int position = 0;
-    for (const Json& item : input.items) {
+    for (const Json& item : isBuilt ? noItems : input.items) {
         ++position;
-        const Json source = item.is_object() ? item : Json::object();
+        static const Json noFields = Json::object();
+        const Json& source = item.is_object() ? item : noFields;
         const QString productId = present(source, "product_id") ? textOf(source.at("product_id")).trimmed() : QString();
         QString itemId = present(source, "id") ? textOf(source.at("id")).trimmed() : QString();
         if (itemId.isEmpty()) itemId = QStringLiteral("item-%1-%2-%3").arg(id, productId).arg(position);
@@ -384,19 +411,11 @@ SyncMutation SyncV4PayloadAdapter::buildOrderMutation(const OrderMutationInput& 
             present(source, "total_cents")
                 ? looseInteger(source.at("total_cents")).value_or(0)
                 : roundHalfAway(static_cast<double>(unitPriceCents) * quantity);
-        Json line = Json::object();
-        line["id"] = toStd(itemId);
-        line["order_id"] = toStd(id);
-        line["product_id"] = toStd(productId);
-        line["product_name"] = present(source, "product_name") ? toStd(textOf(source.at("product_name")))
-                                                               : std::string("Ürün");
-        line["barcode"] = present(source, "barcode") ? Json(toStd(textOf(source.at("barcode")))) : Json(nullptr);
-        line["quantity"] = quantity;
-        line["unit_price"] = centsIntToLira(unitPriceCents);
-        line["unit_price_cents"] = unitPriceCents;
-        line["total_cents"] = totalCents;
-        line["created_at"] = orderTime;
-        items.push_back(std::move(line));
+        items.push_back(orderItemLine(
+            id, itemId, productId,
+            present(source, "product_name") ? textOf(source.at("product_name")) : QStringLiteral("Ürün"),
+            present(source, "barcode") ? std::optional<QString>(textOf(source.at("barcode"))) : std::nullopt, quantity,
+            unitPriceCents, totalCents, orderTime));
     }
 
     Json payload = Json::object();

@@ -103,6 +103,8 @@ struct OrderMutationInput {
     bool deleted = false;
     // Rows of `order_items` or the lines of the order being saved, as JSON objects.
     std::vector<Json> items;
+    // In place of `items`: the payload's lines as a save wrote them (orderItemLine each).
+    std::optional<Json> itemLines;
     std::int64_t totalCents = 0;
     std::int64_t discountCents = 0;
     Timestamp orderDate;
@@ -165,6 +167,11 @@ public:
     static SyncMutation buildProductMutation(const ProductMutationInput& input, UuidSource& uuids);
     static SyncMutation buildCustomerMutation(const CustomerMutationInput& input, UuidSource& uuids);
     static SyncMutation buildOrderMutation(const OrderMutationInput& input, UuidSource& uuids);
+    static SyncMutation buildOrderMutation(OrderMutationInput&& input, UuidSource& uuids);
+    // One line of an order's payload; `orderTime` is the order date in UTC ISO text.
+    static Json orderItemLine(const QString& orderId, const QString& itemId, const QString& productId,
+                              const QString& productName, const std::optional<QString>& barcode, double quantity,
+                              std::int64_t unitPriceCents, std::int64_t totalCents, const std::string& orderTime);
     static SyncMutation buildInstallmentMutation(const InstallmentMutationInput& input);
     static SyncMutation buildInstallmentPlanMutation(const InstallmentPlanMutationInput& input);
 
