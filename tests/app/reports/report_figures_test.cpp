@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/end_of_day/end_of_day_fixture.h"
+#include "app/infrastructure/database/gate_support.h"
 #include "app/reports/report_days_oracle.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/services/backup_service.h"
@@ -790,6 +791,30 @@ TEST_P(ReportDaysRebuildTest, TheEndStopsTheRebuildAndTheNextStartFinishesIt) {
     EXPECT_TRUE(runTask(rebuildReportDaysInBackground({livePath_})));
     EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days_rebuild")), 0);
     expectTheFullSums("the next start's rebuild");
+}
+
+TEST_P(ReportDaysRebuildTest, NothingIsWrittenUnderACutOversLockOrASwapsFlag) {
+    struct Case {
+        const char* name;
+        std::function<void()> hold;
+    };
+    const std::vector<Case> cases{
+        {"a cut-over's lock", [] { DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(CutoffMaintenancePhase::locked)); }},
+        {"a swap's backup flag", [] { DatabaseManager::setBackupInProgress(true); }},
+    };
+    hold_->isReleased = true;
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        one.hold();
+        EXPECT_FALSE(runTask(rebuildReportDaysInBackground({livePath_})));
+        DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
+        DatabaseManager::setBackupInProgress(false);
+        EXPECT_EQ(hold_->stretches.load(), 0);
+        EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days_rebuild")), 70);
+        EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days")), 0);
+    }
+    EXPECT_TRUE(runTask(rebuildReportDaysInBackground({livePath_})));
+    expectTheFullSums("the rebuild once both are gone");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReportDaysRebuildTest, ::testing::Values(ShopFile::legacy, ShopFile::core),

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/sqlite_report_repository.h"
@@ -98,7 +100,7 @@ bool rebuildReportDaysOfFile(const QString& path, const std::function<void()>& a
         const bool isRebuilt = reports.rebuildReportDays([&] {
             if (!isFirstStretch && afterStretch) afterStretch();
             isFirstStretch = false;
-            return DatabaseFileRecovery::isFileWorkAskedToStop();
+            return DatabaseFileRecovery::isFileWorkAskedToStop() || DatabaseManager::isBackupInProgress();
         });
         connection.close();
         return isRebuilt;
@@ -115,6 +117,9 @@ void setReportDaysStretchHookForTesting(std::function<void()> hook) { reportDays
 QCoro::Task<bool> rebuildReportDaysInBackground(QStringList paths) {
     // On the pool of file work, which a close, a restore, a reset and the end wait for (asking it
     // to stop); the frame owns no thread, so it may be destroyed while the worker runs.
+    // A cut-over's lock or a swap's flag keeps the files as they are: the marks wait for a start
+    // without them.
+    if (!isCutoffMaintenanceWritePermitted() || DatabaseManager::isBackupInProgress()) co_return false;
     auto isEveryFileRebuilt = std::make_shared<std::atomic<bool>>(true);
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
