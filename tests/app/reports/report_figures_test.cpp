@@ -10,6 +10,7 @@
 #include "app/reports/report_days_oracle.h"
 #include "infrastructure/database/database_file_recovery.h"
 #include "infrastructure/services/backup_service.h"
+#include "infrastructure/services/data_reset_service.h"
 #include "infrastructure/repositories/report_days_rebuild.h"
 #include "infrastructure/repositories/sqlite_report_repository.h"
 #include "support/run_task.h"
@@ -791,6 +792,26 @@ TEST_P(ReportDaysRebuildTest, TheEndStopsTheRebuildAndTheNextStartFinishesIt) {
     EXPECT_TRUE(runTask(rebuildReportDaysInBackground({livePath_})));
     EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days_rebuild")), 0);
     expectTheFullSums("the next start's rebuild");
+}
+
+TEST_P(ReportDaysRebuildTest, AResetOfThisComputersFilesWaitsForTheRebuildsStretch) {
+    QCoro::Task<bool> rebuilding = startTheRebuild();
+    reports_.reset();
+    repository_.reset();
+    gateway_.reset();
+    if (core()) {
+        coreDb_.reset();
+        CoreAppDatabase::closeAllActiveConnections();
+    }
+    DataResetService(*manager_, [this] { return core() ? livePath_ : file(QStringLiteral("absent-core.db")); }).resetLocalDatabase();
+    // The hold is still on: only the reset's wait can have ended the worker, before the files went.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilding.isReady(); }, 60'000));
+    hold_->isReleased = true;
+    EXPECT_FALSE(runTask(std::move(rebuilding)));
+    EXPECT_EQ(hold_->stretches.load(), 1);
+    for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        EXPECT_FALSE(QFileInfo::exists(livePath_ + side)) << qPrintable(side);
+    }
 }
 
 TEST_P(ReportDaysRebuildTest, NothingIsWrittenUnderACutOversLockOrASwapsFlag) {
