@@ -115,14 +115,14 @@ bool rebuildReportDaysOfFile(const QString& path, const std::function<void()>& a
 void setReportDaysStretchHookForTesting(std::function<void()> hook) { reportDaysStretchHook() = std::move(hook); }
 
 QCoro::Task<bool> rebuildReportDaysInBackground(QStringList paths) {
-    // On the pool of file work, which a close, a restore, a reset and the end wait for (asking it
-    // to stop); the frame owns no thread, so it may be destroyed while the worker runs.
     // A cut-over's lock or a swap's flag keeps the files as they are: the marks wait for a start
     // without them.
     if (!isCutoffMaintenanceWritePermitted() || DatabaseManager::isBackupInProgress()) co_return false;
     auto isEveryFileRebuilt = std::make_shared<std::atomic<bool>>(true);
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
+    // On the pool of file work, which a close, a restore, a reset and the end wait for (asking it
+    // to stop); the frame owns no thread, so it may be destroyed while the worker runs.
     DatabaseFileRecovery::runFileWorkInBackground(
         [paths, isEveryFileRebuilt, promise, afterStretch = reportDaysStretchHook()] {
             promise->start();
