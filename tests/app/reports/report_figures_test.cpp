@@ -671,7 +671,7 @@ TEST_P(ReportFiguresTest, TheOpenRepairsDayRowsThatMissedAChange) {
 }
 
 // The start's rebuild of seventy marked days (three stretches), held by the worker after its first
-// stretch until it is released or asked to stop, while a backup, a restore or the end comes.
+// stretch until it is released or asked to stop, while a backup, a restore, a reset or the end comes.
 class ReportDaysRebuildTest : public ReportFiguresTest {
 protected:
     struct Hold {
