@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "app/end_of_day/end_of_day_fixture.h"
+#include "app/infrastructure/database/gate_support.h"
 #include "app/reports/report_days_oracle.h"
+#include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/services/backup_service.h"
+#include "infrastructure/services/data_reset_service.h"
 #include "infrastructure/repositories/report_days_rebuild.h"
 #include "infrastructure/repositories/sqlite_report_repository.h"
 #include "support/run_task.h"
@@ -662,6 +669,177 @@ TEST_P(ReportFiguresTest, TheOpenRepairsDayRowsThatMissedAChange) {
         expectTheFullSums("a sale after the rebuild");
     }
 }
+
+// The start's rebuild of seventy marked days (three stretches), held by the worker after its first
+// stretch until it is released or asked to stop, while a backup, a restore, a reset or the end comes.
+class ReportDaysRebuildTest : public ReportFiguresTest {
+protected:
+    struct Hold {
+        std::atomic<int> stretches{0};
+        std::atomic<bool> isReleased{false};
+    };
+
+    void SetUp() override {
+        ReportFiguresTest::SetUp();
+        livePath_ = shopPath();
+        for (int n = 0; n < 70; ++n) {
+            const QDate day = QDate(2024, 12, 1).addDays(n);
+            addSale(sale(QStringLiteral("r%1").arg(n), 1000 + n, 1000 + n)
+                        .at(stored(Timestamp::fromLocal(day.year(), day.month(), day.day(), 12), Form::millis)));
+            days_ << day.toString(QStringLiteral("yyyy-MM-dd"));
+        }
+        // As an open leaves a file whose day rows were stale: every day marked, none stored.
+        byHand(QStringLiteral("DELETE FROM report_days_dirty; DELETE FROM report_days_dirty_products; DELETE FROM report_days; "
+                              "INSERT INTO report_days_rebuild (day) VALUES ('%1')")
+                   .arg(days_.join(QStringLiteral("'), ('"))));
+        auto hold = hold_;
+        setReportDaysStretchHookForTesting([hold] {
+            hold->stretches.fetch_add(1);
+            while (!hold->isReleased.load() && !DatabaseFileRecovery::isFileWorkAskedToStop()) std::this_thread::yield();
+        });
+    }
+    void TearDown() override {
+        hold_->isReleased = true;
+        setReportDaysStretchHookForTesting({});
+        DatabaseFileRecovery::waitForFileWork();
+        ReportFiguresTest::TearDown();
+    }
+
+    QCoro::Task<bool> startTheRebuild() {
+        QCoro::Task<bool> rebuilding = rebuildReportDaysInBackground({livePath_});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hold_->stretches.load() >= 1; }, 60'000));
+        return rebuilding;
+    }
+    BackupService& backups() {
+        if (!backups_) {
+            BackupServiceOptions options;
+            options.backupFolder = [this] { return file(QStringLiteral("backups")); };
+            options.coreDatabasePath = [this] { return core() ? livePath_ : file(QStringLiteral("absent-core.db")); };
+            backups_ = std::make_unique<BackupService>(*manager_, std::move(options));
+        }
+        return *backups_;
+    }
+    static QString backupOf(const DualBackupResult& result, bool isCore) {
+        return (isCore ? result.corePath : result.legacyPath).value_or(QString());
+    }
+    static std::int64_t countIn(const QString& path, const QString& sql) {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+        return connection.queryInt64(sql).value_or(-1);
+    }
+
+    std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
+    QStringList days_;
+    QString livePath_;
+    std::unique_ptr<BackupService> backups_;
+};
+
+TEST_P(ReportDaysRebuildTest, ABackupDuringTheRebuildIsWholeWithEachDayStoredOrMarked) {
+    QCoro::Task<bool> rebuilding = startTheRebuild();
+    const QString copy = backupOf(runTask(backups().backupDualDatabasesInBackground()), core());
+    ASSERT_FALSE(copy.isEmpty());
+    hold_->isReleased = true;
+    EXPECT_TRUE(runTask(std::move(rebuilding)));
+
+    EXPECT_EQ(SqliteConnection(copy, SqliteConnection::OpenMode::ReadOnly).queryText(QStringLiteral("PRAGMA integrity_check")),
+              QStringLiteral("ok"));
+    const QString inClause = QStringLiteral("('%1')").arg(days_.join(QStringLiteral("', '")));
+    EXPECT_EQ(countIn(copy, QStringLiteral("SELECT COUNT(*) FROM report_days WHERE day IN %1").arg(inClause)) +
+                  countIn(copy, QStringLiteral("SELECT COUNT(*) FROM report_days_rebuild")),
+              70)
+        << "every day once: stored or marked";
+    EXPECT_EQ(countIn(copy, QStringLiteral("SELECT COUNT(*) FROM report_days WHERE day IN (SELECT day FROM report_days_rebuild)")), 0);
+    // A stored day of the copy is the day the finished rebuild stores.
+    SqliteConnection compare(copy, SqliteConnection::OpenMode::ReadOnly);
+    compare.exec(QStringLiteral("ATTACH DATABASE '%1' AS live").arg(livePath_));
+    EXPECT_EQ(compare.queryInt64(QStringLiteral("SELECT COUNT(*) FROM report_days c LEFT JOIN live.report_days l ON l.day = c.day "
+                                                "WHERE l.day IS NULL OR l.matched != c.matched OR l.total_cents != c.total_cents "
+                                                "OR l.paid_cents != c.paid_cents")),
+              0);
+    expectTheFullSums("the rebuild finished beside the backup");
+}
+
+TEST_P(ReportDaysRebuildTest, ARestoreStopsTheRebuildBeforeItsSwapAndKeepsTheRestoredFiles) {
+    const QString backup = backupOf(runTask(backups().backupDualDatabasesInBackground()), core());
+    ASSERT_FALSE(backup.isEmpty());
+    QCoro::Task<bool> rebuilding = startTheRebuild();
+    ASSERT_TRUE(runTask(backups().restoreDatabaseInBackground(backup)));
+    // Whatever the hold does now, the rebuild has ended before the swap.
+    hold_->isReleased = true;
+    EXPECT_FALSE(runTask(std::move(rebuilding))) << "stopped with days left";
+    EXPECT_EQ(hold_->stretches.load(), 1);
+    EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days_rebuild")), 70) << "the backup's marks";
+    EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days")), 0) << "no day written into the restored file";
+    EXPECT_EQ(SqliteConnection(livePath_, SqliteConnection::OpenMode::ReadOnly).queryText(QStringLiteral("PRAGMA integrity_check")),
+              QStringLiteral("ok"));
+}
+
+TEST_P(ReportDaysRebuildTest, TheEndStopsTheRebuildAndTheNextStartFinishesIt) {
+    QCoro::Task<bool> rebuilding = startTheRebuild();
+    // What the end tears down last waits for the worker's current stretch, and no more: the hold
+    // is still on, so only that wait's ask can end it.
+    reports_.reset();
+    repository_.reset();
+    gateway_.reset();
+    manager_.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilding.isReady(); }, 60'000));
+    hold_->isReleased = true;
+    EXPECT_FALSE(runTask(std::move(rebuilding))) << "stopped with days left";
+    EXPECT_EQ(hold_->stretches.load(), 1);
+    EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days_rebuild")), 70 - 31);
+
+    manager_ = makeManager();
+    reopen();
+    EXPECT_TRUE(runTask(rebuildReportDaysInBackground({livePath_})));
+    EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days_rebuild")), 0);
+    expectTheFullSums("the next start's rebuild");
+}
+
+TEST_P(ReportDaysRebuildTest, AResetOfThisComputersFilesWaitsForTheRebuildsStretch) {
+    QCoro::Task<bool> rebuilding = startTheRebuild();
+    reports_.reset();
+    repository_.reset();
+    gateway_.reset();
+    if (core()) {
+        coreDb_.reset();
+        CoreAppDatabase::closeAllActiveConnections();
+    }
+    DataResetService(*manager_, [this] { return core() ? livePath_ : file(QStringLiteral("absent-core.db")); }).resetLocalDatabase();
+    // The hold is still on: only the reset's wait can have ended the worker, before the files went.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilding.isReady(); }, 60'000));
+    hold_->isReleased = true;
+    EXPECT_FALSE(runTask(std::move(rebuilding)));
+    EXPECT_EQ(hold_->stretches.load(), 1);
+    for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        EXPECT_FALSE(QFileInfo::exists(livePath_ + side)) << qPrintable(side);
+    }
+}
+
+TEST_P(ReportDaysRebuildTest, NothingIsWrittenUnderACutOversLockOrASwapsFlag) {
+    struct Case {
+        const char* name;
+        std::function<void()> hold;
+    };
+    const std::vector<Case> cases{
+        {"a cut-over's lock", [] { DatabaseManager::setGlobalCutoffMaintenanceLock(makeLock(CutoffMaintenancePhase::locked)); }},
+        {"a swap's backup flag", [] { DatabaseManager::setBackupInProgress(true); }},
+    };
+    hold_->isReleased = true;
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        one.hold();
+        EXPECT_FALSE(runTask(rebuildReportDaysInBackground({livePath_})));
+        DatabaseManager::setGlobalCutoffMaintenanceLock(nullptr);
+        DatabaseManager::setBackupInProgress(false);
+        EXPECT_EQ(hold_->stretches.load(), 0);
+        EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days_rebuild")), 70);
+        EXPECT_EQ(countIn(livePath_, QStringLiteral("SELECT COUNT(*) FROM report_days")), 0);
+    }
+    EXPECT_TRUE(runTask(rebuildReportDaysInBackground({livePath_})));
+    expectTheFullSums("the rebuild once both are gone");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReportDaysRebuildTest, ::testing::Values(ShopFile::legacy, ShopFile::core),
+                         [](const ::testing::TestParamInfo<ShopFile>& info) { return std::string(nameOf(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Files, ReportFiguresTest, ::testing::Values(ShopFile::legacy, ShopFile::core),
                          [](const ::testing::TestParamInfo<ShopFile>& info) { return std::string(nameOf(info.param)); });

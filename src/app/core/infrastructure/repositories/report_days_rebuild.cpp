@@ -1,12 +1,16 @@
 #include "infrastructure/repositories/report_days_rebuild.h"
 
-#include <QCoro/QCoroThread>
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFileInfo>
-#include <QThread>
+#include <QFuture>
+#include <QPromise>
 #include <atomic>
 #include <memory>
 
+#include "infrastructure/database/database_file_recovery.h"
+#include "infrastructure/database/database_manager.h"
+#include "infrastructure/database/database_write_gate.h"
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/database/db_gateway.h"
 #include "infrastructure/repositories/sqlite_report_repository.h"
@@ -82,12 +86,22 @@ private:
     SqliteConnection& connection_;
 };
 
-bool rebuildReportDaysOfFile(const QString& path) {
+std::function<void()>& reportDaysStretchHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool rebuildReportDaysOfFile(const QString& path, const std::function<void()>& afterStretch) {
     try {
         SqliteConnection connection(path);
         ReportDaysWorkerGateway gateway(connection);
         SqliteReportRepository reports(gateway);
-        const bool isRebuilt = reports.rebuildReportDays();
+        bool isFirstStretch = true;
+        const bool isRebuilt = reports.rebuildReportDays([&] {
+            if (!isFirstStretch && afterStretch) afterStretch();
+            isFirstStretch = false;
+            return DatabaseFileRecovery::isFileWorkAskedToStop() || DatabaseManager::isBackupInProgress();
+        });
         connection.close();
         return isRebuilt;
     } catch (const std::exception& error) {
@@ -98,18 +112,30 @@ bool rebuildReportDaysOfFile(const QString& path) {
 
 }  // namespace
 
+void setReportDaysStretchHookForTesting(std::function<void()> hook) { reportDaysStretchHook() = std::move(hook); }
+
 QCoro::Task<bool> rebuildReportDaysInBackground(QStringList paths) {
-    // The worker gets copies of the paths only; the answer is read after it has finished.
+    // A cut-over's lock or a swap's flag keeps the files as they are: the marks wait for a start
+    // without them.
+    if (!isCutoffMaintenanceWritePermitted() || DatabaseManager::isBackupInProgress()) co_return false;
     auto isEveryFileRebuilt = std::make_shared<std::atomic<bool>>(true);
-    std::unique_ptr<QThread> worker(QThread::create([paths, isEveryFileRebuilt] {
-        for (const QString& path : paths) {
-            if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
-            if (!rebuildReportDaysOfFile(path)) isEveryFileRebuilt->store(false);
-        }
-    }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
-    worker->wait();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    // On the pool of file work, which a close, a restore, a reset and the end wait for (asking it
+    // to stop); the frame owns no thread, so it may be destroyed while the worker runs.
+    DatabaseFileRecovery::runFileWorkInBackground(
+        [paths, isEveryFileRebuilt, promise, afterStretch = reportDaysStretchHook()] {
+            promise->start();
+            for (const QString& path : paths) {
+                if (path.isEmpty() || !QFileInfo(path).isFile()) continue;
+                if (DatabaseFileRecovery::isFileWorkAskedToStop() || !rebuildReportDaysOfFile(path, afterStretch)) {
+                    isEveryFileRebuilt->store(false);
+                }
+            }
+            promise->finish();
+        });
+    auto watched = qCoro(future);  // named: no temporary inside the await
+    co_await watched.waitForFinished();
     co_return isEveryFileRebuilt->load();
 }
 

@@ -485,13 +485,14 @@ bool SqliteReportRepository::refreshReportDays() {
     return true;
 }
 
-bool SqliteReportRepository::rebuildReportDays() {
+bool SqliteReportRepository::rebuildReportDays(const std::function<bool()>& isStopAsked) {
     if (!hasReportDayTables()) return false;
     // A stretch of days a transaction, so that a sale written meanwhile on another connection
-    // never waits long for the file.
+    // never waits long for the file, and whoever must copy or swap the file waits one at most.
     static const QString kStretch = QStringLiteral("SELECT day FROM report_days_rebuild ORDER BY day LIMIT 31");
     try {
         while (!gateway_.rawQuery(QStringLiteral("SELECT 1 FROM report_days_rebuild LIMIT 1")).empty()) {
+            if (isStopAsked && isStopAsked()) return false;
             gateway_.transaction([&] {
                 workOutReportDays(kStretch);
                 gateway_.rawDelete(QStringLiteral("DELETE FROM report_days_rebuild WHERE day IN (%1)").arg(kStretch));

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -33,9 +34,10 @@ public:
     // True on the core schema; remembered once the `sales` table was seen.
     bool isCoreNextSchema();
     // Works out the days the open left for a rebuild (`report_days_rebuild`), a stretch of them
-    // a transaction; for a worker's own connection (`rebuildReportDaysInBackground`). False when
-    // the file keeps no day rows or they could not be written (logged).
-    bool rebuildReportDays();
+    // a transaction; for a worker's own connection (`rebuildReportDaysInBackground`). Before each
+    // stretch `isStopAsked` may end it there, the days left kept marked. False when the file keeps
+    // no day rows, they could not be written (logged) or marked days are left.
+    bool rebuildReportDays(const std::function<bool()>& isStopAsked = {});
 
 private:
     struct ReportDayFigures;

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "infrastructure/database/database_error_log.h"
@@ -242,7 +243,18 @@ QThreadPool& fileWorkPool() {
 
 void DatabaseFileRecovery::runFileWorkInBackground(std::function<void()> work) { fileWorkPool().start(std::move(work)); }
 
-void DatabaseFileRecovery::waitForFileWork() { fileWorkPool().waitForDone(); }
+namespace {
+// A count, not a flag: a worker and the main thread may wait at once.
+std::atomic<int> fileWorkStopAsks{0};
+}  // namespace
+
+void DatabaseFileRecovery::waitForFileWork() {
+    fileWorkStopAsks.fetch_add(1);
+    fileWorkPool().waitForDone();
+    fileWorkStopAsks.fetch_sub(1);
+}
+
+bool DatabaseFileRecovery::isFileWorkAskedToStop() { return fileWorkStopAsks.load() > 0; }
 
 void DatabaseFileRecovery::checkAndRefreshSnapshotAfterOpen(const QString& databasePath, bool isSnapshotDue) {
     runFileWorkInBackground([databasePath, isSnapshotDue] {

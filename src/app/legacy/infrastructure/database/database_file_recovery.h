@@ -35,8 +35,11 @@ public:
     // Work on a file started by its open (checks, copies, diagnostics) runs on one pool of its own,
     // so whoever closes the file or tears the application down can wait for it: a worker left
     // running would write a marker or a snapshot into a folder already being replaced or removed.
+    // Work that runs for long asks `isFileWorkAskedToStop` between its stretches and ends there:
+    // a wait asks it to, so a close waits for one stretch at most.
     static void runFileWorkInBackground(std::function<void()> work);
     static void waitForFileWork();
+    static bool isFileWorkAskedToStop();
 
     // Held by a writer that changes what the copies beside the file may keep (a secret taken out):
     // while it is held no snapshot replaces the old one, and a snapshot copied before it was taken
