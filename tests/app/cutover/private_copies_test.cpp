@@ -35,7 +35,9 @@ private:
 // "0600"-style text, so a failure reads as a mode; "-1" for a missing path.
 std::string privateCopyModeText(int mode) {
     if (mode < 0) return "-1";
-    return "0" + std::to_string(mode / 64) + std::to_string(mode / 8 % 8) + std::to_string(mode % 8);
+    std::string text(1, '0');
+    for (const int digit : {mode / 64, mode / 8 % 8, mode % 8}) text += std::to_string(digit);
+    return text;
 }
 
 // One real shop through every start-up path that copies it: the local migration, the cloud
