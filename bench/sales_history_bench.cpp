@@ -136,6 +136,10 @@ struct Shop : bench::RoutedShop {
         QApplication::processEvents();
         if (isDrawn) benchmark::DoNotOptimize(page->grab());
     }
+    // The untimed pages shown and their repaint done, so none of it is counted as the next page's.
+    void settle() {
+        for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    }
 };
 
 std::map<bool, std::unique_ptr<Shop>>& shops() { return bench::shopsPerEngine<Shop>(); }
@@ -164,7 +168,7 @@ void BM_PageAtDeepOffset(benchmark::State& state, bool isCore, bool isSearched, 
         shop.history().refresh();
         while (shop.history().offset() < kDeepOffset && shop.history().hasMore()) shop.history().loadNextPage();
         if (shop.history().offset() != kDeepOffset) std::abort();
-        shop.render(false);
+        shop.settle();
         state.ResumeTiming();
         shop.history().loadNextPage();
         shop.render(isDrawn);
@@ -206,7 +210,7 @@ void registerAll() {
                 benchmark::RegisterBenchmark(("offset2000_" + search + page + db).c_str(), BM_PageAtDeepOffset, isCore,
                                              isSearched, isDrawn)
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(5);
+                    ->Iterations(15);
             }
             benchmark::RegisterBenchmark(("first_page_" + search + "/bare/" + db).c_str(), BM_BareQuery, isCore,
                                          isSearched, 0)
