@@ -130,12 +130,20 @@ struct Shop : bench::RoutedShop {
     }
 
     SalesHistoryController& history() { return *container->read(salesHistoryControllerProvider.notifier); }
-    // The queued redraw runs first, so the picture shows the rows just read; grab is left out
+    // The queued redraw runs first, so the picture shows the rows just read; drawing is left out
     // for the figure beside it, which shows what the page costs before drawing.
     void render(bool isDrawn) {
         QApplication::processEvents();
-        if (isDrawn) benchmark::DoNotOptimize(page->grab());
+        if (isDrawn) draw();
     }
+    // Into one kept picture, as the window's backing store is kept: a new picture per drawing
+    // would count the faulting in of its memory, which the heap gives back between pages.
+    void draw() {
+        if (canvas.size() != page->size()) canvas = QPixmap(page->size());
+        static_cast<QWidget&>(*page).render(&canvas, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        benchmark::DoNotOptimize(canvas);
+    }
+    QPixmap canvas;
     // The untimed pages shown and their repaint done, so none of it is counted as the next page's.
     void settle() {
         for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
@@ -184,7 +192,7 @@ void BM_BarePaint(benchmark::State& state, bool isCore, bool isSearched) {
         shop.history().loadNextPage();
     }
     shop.render(true);
-    for (auto _ : state) benchmark::DoNotOptimize(shop.page->grab());
+    for (auto _ : state) shop.draw();
 }
 
 void BM_BareQuery(benchmark::State& state, bool isCore, bool isSearched, int offset) {
