@@ -300,7 +300,7 @@ TEST_F(SalesHistoryPageTest, RowsRepaintWhatTheirSalesNowSayAtEverySize) {
     addCustomer(QStringLiteral("C2"), QStringLiteral("Kâğıtçılık ve Kırtasiye Ürünleri Sanayi Ticaret Limited Şirketi"));
     db().execute(QStringLiteral("UPDATE sales SET customer_id = 'C2' WHERE id IN ('sale-000055', 'sale-000026')"));
     auto page = openPage();
-    const std::vector<QSize> sizes = {{390, 844}, {900, 700}, {1280, 800}};
+    const std::vector<QSize> sizes = {{390, 844}, {900, 700}, {1280, 800}, {1280, 720}, {1024, 600}};
     for (const QSize& size : sizes) {
         page->resize(size);
         settlePage();
