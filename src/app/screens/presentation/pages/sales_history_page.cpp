@@ -130,7 +130,11 @@ SalesHistoryListView::SalesHistoryListView(QWidget* parent) : QAbstractItemView(
 }
 
 void SalesHistoryListView::setModel(QAbstractItemModel* model) {
-    if (this->model()) disconnect(this->model(), nullptr, this, nullptr);
+    if (model == this->model()) return;
+    if (this->model()) {
+        disconnect(this->model(), &QAbstractItemModel::rowsRemoved, this, &SalesHistoryListView::onRowsRemoved);
+        disconnect(this->model(), &QAbstractItemModel::layoutChanged, this, &SalesHistoryListView::onRowsRemoved);
+    }
     QAbstractItemView::setModel(model);
     if (!model) return;
     // The base view leaves the scroll range and the rows below as they were on these.
