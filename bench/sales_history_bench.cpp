@@ -130,11 +130,23 @@ struct Shop : bench::RoutedShop {
     }
 
     SalesHistoryController& history() { return *container->read(salesHistoryControllerProvider.notifier); }
-    // The queued redraw runs first, so the picture shows the rows just read; grab is left out
+    // The queued redraw runs first, so the picture shows the rows just read; drawing is left out
     // for the figure beside it, which shows what the page costs before drawing.
     void render(bool isDrawn) {
         QApplication::processEvents();
-        if (isDrawn) benchmark::DoNotOptimize(page->grab());
+        if (isDrawn) draw();
+    }
+    // Into one kept picture, as the window's backing store is kept: a new picture per drawing
+    // would count the faulting in of its memory, which the heap gives back between pages.
+    void draw() {
+        if (canvas.size() != page->size()) canvas = QPixmap(page->size());
+        static_cast<QWidget&>(*page).render(&canvas, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        benchmark::DoNotOptimize(canvas);
+    }
+    QPixmap canvas;
+    // The untimed pages shown and their repaint done, so none of it is counted as the next page's.
+    void settle() {
+        for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
     }
 };
 
@@ -164,7 +176,7 @@ void BM_PageAtDeepOffset(benchmark::State& state, bool isCore, bool isSearched, 
         shop.history().refresh();
         while (shop.history().offset() < kDeepOffset && shop.history().hasMore()) shop.history().loadNextPage();
         if (shop.history().offset() != kDeepOffset) std::abort();
-        shop.render(false);
+        shop.settle();
         state.ResumeTiming();
         shop.history().loadNextPage();
         shop.render(isDrawn);
@@ -180,7 +192,7 @@ void BM_BarePaint(benchmark::State& state, bool isCore, bool isSearched) {
         shop.history().loadNextPage();
     }
     shop.render(true);
-    for (auto _ : state) benchmark::DoNotOptimize(shop.page->grab());
+    for (auto _ : state) shop.draw();
 }
 
 void BM_BareQuery(benchmark::State& state, bool isCore, bool isSearched, int offset) {
@@ -206,7 +218,7 @@ void registerAll() {
                 benchmark::RegisterBenchmark(("offset2000_" + search + page + db).c_str(), BM_PageAtDeepOffset, isCore,
                                              isSearched, isDrawn)
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(5);
+                    ->Iterations(15);
             }
             benchmark::RegisterBenchmark(("first_page_" + search + "/bare/" + db).c_str(), BM_BareQuery, isCore,
                                          isSearched, 0)

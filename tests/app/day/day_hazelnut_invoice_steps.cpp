@@ -428,7 +428,7 @@ SaleInvoiceCard* openSaleInvoiceCard(DayDriver& app, const QString& saleId) {
     auto* history = dynamic_cast<SalesHistoryPage*>(app.currentPage());
     EXPECT_NE(history, nullptr);
     if (!history) return nullptr;
-    QListView* list = history->listView();
+    QAbstractItemView* list = history->listView();
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 60'000)) << "the history lists no sale";
     int row = -1;
     for (int i = 0; i < list->model()->rowCount(); ++i) {

@@ -6,7 +6,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QPaintEvent>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -298,7 +300,7 @@ TEST_F(SalesHistoryPageTest, RowsRepaintWhatTheirSalesNowSayAtEverySize) {
     addCustomer(QStringLiteral("C2"), QStringLiteral("Kâğıtçılık ve Kırtasiye Ürünleri Sanayi Ticaret Limited Şirketi"));
     db().execute(QStringLiteral("UPDATE sales SET customer_id = 'C2' WHERE id IN ('sale-000055', 'sale-000026')"));
     auto page = openPage();
-    const std::vector<QSize> sizes = {{390, 844}, {900, 700}, {1280, 800}};
+    const std::vector<QSize> sizes = {{390, 844}, {900, 700}, {1280, 800}, {1280, 720}, {1024, 600}};
     for (const QSize& size : sizes) {
         page->resize(size);
         settlePage();
@@ -460,6 +462,132 @@ TEST_F(SalesHistoryPageTest, APartlyReturnedSaleShowsItsRefundOnItsRow) {
         EXPECT_NE(row(*before), plain) << "the row still reads as before the return";
         saveScreenPicture(*before, QStringLiteral("sales_history_refund_%1x%2").arg(size.width()).arg(size.height()));
     }
+}
+
+}  // namespace
+}  // namespace korvala::testing
+
+namespace korvala::testing {
+namespace {
+
+// Collects what the viewport repaints; a marker repaint tells when the requests before it are done.
+class RepaintLog final : public QObject {
+public:
+    explicit RepaintLog(QWidget& viewport) : viewport_(viewport) { viewport.installEventFilter(this); }
+    // Everything asked for so far, repainted: the log then holds it.
+    bool flush() {
+        const QRect marker(viewport_.width() - 1, viewport_.height() - 1, 1, 1);
+        markerSeen_ = false;
+        viewport_.update(marker);
+        return QTest::qWaitFor([&] { return markerSeen_; }, 60'000);
+    }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &viewport_ && event->type() == QEvent::Paint) {
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            painted += region;
+            if (region.contains(QPoint(viewport_.width() - 1, viewport_.height() - 1))) markerSeen_ = true;
+        }
+        return false;
+    }
+
+private:
+    QWidget& viewport_;
+    bool markerSeen_ = false;
+};
+
+QStringList numberedRows(int from, int count) {
+    QStringList rows;
+    for (int row = from; row < from + count; ++row) rows.append(QStringLiteral("Satır %1").arg(row));
+    return rows;
+}
+
+// Rows added repaint the rows that moved or came into view, never those that stayed where they were.
+TEST(SalesHistoryListViewTest, InsertedRowsRepaintOnlyWhatMovedIntoView) {
+    struct Case {
+        const char* name;
+        int listed;
+        int insertAt;
+    };
+    const Case cases[] = {
+        {"a page after a long list", 200, 200},
+        {"a page after a short list", 3, 3},
+        {"rows ahead of the list", 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringListModel model(numberedRows(0, c.listed));
+        SalesHistoryListView view;
+        view.setModel(&model);
+        view.resize(300, 400);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        RepaintLog log(*view.viewport());
+        ASSERT_TRUE(log.flush());
+        const QRect firstRow = view.visualRect(model.index(0));
+        ASSERT_GT(firstRow.height(), 0);
+
+        log.painted = QRegion();
+        model.insertRows(c.insertAt, 25);
+        ASSERT_TRUE(log.flush());
+        ASSERT_TRUE(log.flush());
+        const QRect insertedTop = view.visualRect(model.index(c.insertAt));
+        const QRect kept(QPoint(0, 0), QPoint(view.viewport()->width() - 2, insertedTop.top() - 1));
+        EXPECT_TRUE((log.painted & kept.intersected(view.viewport()->rect())).isEmpty());
+        const QRect moved = QRect(insertedTop.topLeft(), view.viewport()->rect().bottomRight())
+                                .intersected(view.viewport()->rect())
+                                .adjusted(0, 0, -1, -1);
+        if (!moved.isEmpty()) EXPECT_TRUE(log.painted.contains(moved));
+        EXPECT_EQ(view.verticalScrollBar()->maximum(),
+                  std::max(0, (c.listed + 25) * firstRow.height() - view.viewport()->height()));
+    }
+}
+
+// The keys move the current row and bring it into view; a click deep in the list takes the row under it.
+TEST(SalesHistoryListViewTest, KeysAndClicksReachTheRowsWhereverTheListIsScrolled) {
+    QStringListModel model(numberedRows(0, 500));
+    SalesHistoryListView view;
+    view.setModel(&model);
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    // Focus alone makes the first row current.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.currentIndex().row() == 0; }, 60'000));
+    const int rowHeight = view.visualRect(model.index(0)).height();
+    const int perPage = view.viewport()->height() / rowHeight;
+    struct Step {
+        Qt::Key key;
+        int current;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_End, 499}, {Qt::Key_Up, 498},
+        {Qt::Key_PageUp, 498 - perPage}, {Qt::Key_Home, 0}, {Qt::Key_PageDown, perPage}, {Qt::Key_Up, perPage - 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(&view, step.key);
+        ASSERT_EQ(view.currentIndex().row(), step.current);
+        const QRect shown = view.visualRect(view.currentIndex());
+        EXPECT_TRUE(view.viewport()->rect().contains(shown)) << shown.top() << " " << shown.bottom();
+        EXPECT_EQ(view.indexAt(shown.center()), view.currentIndex());
+    }
+
+    view.verticalScrollBar()->setValue(300 * rowHeight + rowHeight / 2);
+    QSignalSpy clicked(&view, &QAbstractItemView::clicked);
+    const QModelIndex target = view.indexAt(QPoint(10, 2 * rowHeight));
+    ASSERT_EQ(target.row(), 302);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(target).center());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.front().at(0).toModelIndex(), target);
+    EXPECT_TRUE(view.selectionModel()->isSelected(target));
+    // Below the last row there is none.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    model.removeRows(10, 490);
+    EXPECT_FALSE(view.indexAt(QPoint(10, view.viewport()->height() - 2)).isValid());
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,6 +124,164 @@ QVariant SalesHistoryListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+SalesHistoryListView::SalesHistoryListView(QWidget* parent) : QAbstractItemView(parent) {
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void SalesHistoryListView::setModel(QAbstractItemModel* model) {
+    if (model == this->model()) return;
+    if (this->model()) {
+        disconnect(this->model(), &QAbstractItemModel::rowsRemoved, this, &SalesHistoryListView::onRowsRemoved);
+        disconnect(this->model(), &QAbstractItemModel::layoutChanged, this, &SalesHistoryListView::onRowsRemoved);
+    }
+    QAbstractItemView::setModel(model);
+    if (!model) return;
+    // The base view leaves the scroll range and the rows below as they were on these.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &SalesHistoryListView::onRowsRemoved);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &SalesHistoryListView::onRowsRemoved);
+}
+
+int SalesHistoryListView::rowCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+
+int SalesHistoryListView::rowHeight() const {
+    if (rowCount() == 0) return 0;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex first = model()->index(0, 0, rootIndex());
+    return std::max(1, itemDelegateForIndex(first)->sizeHint(option, first).height());
+}
+
+QRect SalesHistoryListView::rowRect(int row) const {
+    const int height = rowHeight();
+    return {0, row * height - verticalOffset(), viewport()->width(), height};
+}
+
+int SalesHistoryListView::verticalOffset() const { return verticalScrollBar()->value(); }
+
+QRect SalesHistoryListView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.parent() != rootIndex() || index.row() >= rowCount()) return {};
+    return rowRect(index.row());
+}
+
+QModelIndex SalesHistoryListView::indexAt(const QPoint& point) const {
+    const int height = rowHeight();
+    const int y = point.y() + verticalOffset();
+    if (height == 0 || y < 0 || point.x() < 0 || point.x() >= viewport()->width()) return {};
+    const int row = y / height;
+    return row < rowCount() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+}
+
+void SalesHistoryListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const QRect rect = visualRect(index);
+    if (!rect.isValid()) return;
+    QScrollBar* bar = verticalScrollBar();
+    const int top = rect.top() + bar->value();
+    const int shown = viewport()->height();
+    switch (hint) {
+        case EnsureVisible:
+            if (rect.top() < 0) {
+                bar->setValue(top);
+            } else if (rect.bottom() >= shown) {
+                bar->setValue(top + rect.height() - shown);
+            }
+            break;
+        case PositionAtTop: bar->setValue(top); break;
+        case PositionAtBottom: bar->setValue(top + rect.height() - shown); break;
+        case PositionAtCenter: bar->setValue(top - (shown - rect.height()) / 2); break;
+    }
+}
+
+QModelIndex SalesHistoryListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int count = rowCount();
+    if (count == 0) return {};
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    const int perPage = std::max(1, viewport()->height() / std::max(1, rowHeight()));
+    int next = row;
+    switch (action) {
+        case MoveUp:
+        case MovePrevious: next = std::max(0, row - 1); break;
+        case MoveDown:
+        case MoveNext: next = row + 1; break;
+        case MovePageUp: next = row - perPage; break;
+        case MovePageDown: next = std::max(0, row) + perPage; break;
+        case MoveHome: next = 0; break;
+        case MoveEnd: next = count - 1; break;
+        case MoveLeft:
+        case MoveRight: return current;
+    }
+    return model()->index(std::clamp(next, 0, count - 1), 0, rootIndex());
+}
+
+void SalesHistoryListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+    const int height = rowHeight();
+    const QRect area = rect.normalized();
+    const int top = area.top() + verticalOffset();
+    const int bottom = area.bottom() + verticalOffset();
+    const int count = rowCount();
+    if (height == 0 || bottom < 0 || top >= count * height) {
+        selectionModel()->select(QItemSelection(), flags);
+        return;
+    }
+    const int first = std::clamp(top / height, 0, count - 1);
+    const int last = std::clamp(bottom / height, 0, count - 1);
+    selectionModel()->select(
+        QItemSelection(model()->index(first, 0, rootIndex()), model()->index(last, 0, rootIndex())), flags);
+}
+
+QRegion SalesHistoryListView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        if (range.parent() != rootIndex()) continue;
+        region += rowRect(range.top()).united(rowRect(range.bottom()));
+    }
+    return region;
+}
+
+void SalesHistoryListView::updateGeometries() {
+    const int height = rowHeight();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(std::max(1, height));
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, rowCount() * height - viewport()->height()));
+    QAbstractItemView::updateGeometries();
+}
+
+void SalesHistoryListView::paintEvent(QPaintEvent* event) {
+    const int height = rowHeight();
+    if (height == 0) return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect area = event->rect();
+    const int first = std::max(0, (area.top() + verticalOffset()) / height);
+    const int last = std::min(rowCount() - 1, (area.bottom() + verticalOffset()) / height);
+    const QModelIndex current = currentIndex();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        QStyleOptionViewItem rowOption = option;
+        rowOption.rect = rowRect(row);
+        if (selectionModel() && selectionModel()->isSelected(index)) rowOption.state |= QStyle::State_Selected;
+        if (index == current && hasFocus()) rowOption.state |= QStyle::State_HasFocus;
+        itemDelegateForIndex(index)->paint(&painter, rowOption, index);
+    }
+}
+
+void SalesHistoryListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent != rootIndex()) return;
+    updateGeometries();
+    // The rows from the first one inserted move or appear; those above stay as drawn.
+    const QRect moved = viewport()->rect().intersected(QRect(QPoint(0, rowRect(start).top()), viewport()->rect().bottomRight()));
+    if (!moved.isEmpty()) viewport()->update(moved);
+}
+
+void SalesHistoryListView::onRowsRemoved() {
+    updateGeometries();
+    viewport()->update();
+}
+
 SalesHistoryPage::SalesHistoryPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("salesHistoryPage"));
@@ -187,14 +346,11 @@ SalesHistoryPage::SalesHistoryPage(ProviderContainer& container, QWidget* parent
     emptyLayout->addWidget(message_);
     emptyLayout->addWidget(clearFilters_, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
-    list_ = new QListView(area_);
+    list_ = new SalesHistoryListView(area_);
     list_->setObjectName(QStringLiteral("salesList"));
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setSpacing(0);
-    list_->setStyleSheet(QStringLiteral("QListView { padding: 16px; background: transparent; }"));
-    list_->setUniformItemSizes(true);
+    list_->setStyleSheet(QStringLiteral("QAbstractItemView { padding: 16px; background: transparent; }"));
     model_ = new SalesHistoryListModel(list_);
     list_->setModel(model_);
     list_->setItemDelegate(new SalesHistoryRowDelegate(list_));
@@ -210,7 +366,7 @@ SalesHistoryPage::SalesHistoryPage(ProviderContainer& container, QWidget* parent
     connect(clear_, &QToolButton::clicked, this, &SalesHistoryPage::clearSearch);
     connect(clearFilters_, &QPushButton::clicked, this, &SalesHistoryPage::clearAllFilters);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadNextPage(); });
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (const SaleEntity* sale = model_->saleAt(index.row())) {
             container_.read(routerProvider)->push(QStringLiteral("/sales/detail/") + sale->id);
         }

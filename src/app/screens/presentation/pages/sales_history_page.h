@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QTimer>
 #include <QWidget>
@@ -14,7 +15,6 @@
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -47,6 +47,36 @@ private:
     bool isLoadingMore_ = false;
 };
 
+// A list of rows of one height, row n at n × that height: an appended page costs nothing per
+// row already listed, and repaints only what of it comes into view.
+class SalesHistoryListView final : public QAbstractItemView {
+    Q_OBJECT
+public:
+    explicit SalesHistoryListView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+
+private:
+    int rowHeight() const;
+    int rowCount() const;
+    QRect rowRect(int row) const;
+    void onRowsRemoved();
+};
+
 // The recorded sales, newest first, 25 a page, with search, chips and the next page 400 px
 // before the end. What the list holds belongs to the history controller; a second visit
 // copies its search and chip back into the controls.
@@ -60,7 +90,7 @@ public:
     ~SalesHistoryPage() override;
 
     QLineEdit* searchField() const { return search_; }
-    QListView* listView() const { return list_; }
+    SalesHistoryListView* listView() const { return list_; }
     QPushButton* chip(const QString& label) const;
     SalesHistoryListModel* model() const { return model_; }
 
@@ -85,7 +115,7 @@ private:
     QStackedWidget* area_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* clearFilters_ = nullptr;
-    QListView* list_ = nullptr;
+    SalesHistoryListView* list_ = nullptr;
     SalesHistoryListModel* model_ = nullptr;
     QTimer searchDelay_;
     QString searchText_;
