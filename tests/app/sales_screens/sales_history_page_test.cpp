@@ -539,7 +539,9 @@ TEST(SalesHistoryListViewTest, InsertedRowsRepaintOnlyWhatMovedIntoView) {
         const QRect moved = QRect(insertedTop.topLeft(), view.viewport()->rect().bottomRight())
                                 .intersected(view.viewport()->rect())
                                 .adjusted(0, 0, -1, -1);
-        if (!moved.isEmpty()) EXPECT_TRUE(log.painted.contains(moved));
+        if (!moved.isEmpty()) {
+            EXPECT_TRUE(log.painted.contains(moved));
+        }
         EXPECT_EQ(view.verticalScrollBar()->maximum(),
                   std::max(0, (c.listed + 25) * firstRow.height() - view.viewport()->height()));
     }
