@@ -4,26 +4,14 @@
 
 #include "app/legacy_sync/legacy_sync_fixture.h"
 #include "app/reports/report_days_oracle.h"
-#include "infrastructure/sync_v4/sync_v4_materializer.h"
 
 namespace korvala::testing {
 namespace {
-
-Json pulledChange(const char* type, const char* id, Json payload, const char* operation = "UPSERT") {
-    return Json{{"entity_type", type}, {"entity_id", id}, {"operation", operation}, {"payload", std::move(payload)}};
-}
 
 // Pulled sales, ledger rows, products and orders on a legacy file: the stored day rows must give
 // what every row sums to after each page.
 class LegacyReportDaysPullTest : public LegacySyncTest {
 protected:
-    void applyPage(const std::vector<Json>& changes) {
-        SyncV4Materializer materializer;
-        SqliteTransaction transaction(device().db());
-        TransactionExecutorImpl executor(transaction);
-        for (const Json& item : changes) materializer.apply(executor, item);
-        transaction.commit();
-    }
     void expectTheFullSums() {
         EventPublisher events;
         DbGatewayImpl gateway(device().db(), events);
@@ -61,7 +49,7 @@ TEST_F(LegacyReportDaysPullTest, EachPulledPageKeepsTheDayRowsAtTheFullSums) {
     };
     for (const auto& [name, page] : pages) {
         SCOPED_TRACE(name);
-        applyPage(page);
+        applyPulledPage(page);
         expectTheFullSums();
     }
     EXPECT_EQ(device().db().queryInt64(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = 's-2'")), 1);

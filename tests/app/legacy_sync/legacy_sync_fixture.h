@@ -9,6 +9,7 @@
 #include "infrastructure/database/db_executor_impl.h"
 #include "infrastructure/network/api_client.h"
 #include "infrastructure/sync_v4/sync_outbox_v4.h"
+#include "infrastructure/sync_v4/sync_v4_materializer.h"
 #include "infrastructure/sync_v4/sync_v4_service.h"
 #include "platform/shared_preferences.h"
 #include "platform/sleeper.h"
@@ -99,6 +100,17 @@ protected:
             if (known.first == name) return *known.second;
         devices_.emplace_back(name, std::make_unique<Device>(file(name), cloud_, name));
         return *devices_.back().second;
+    }
+    // A page of pulled changes written as the pull writes one, in one transaction.
+    void applyPulledPage(const std::vector<Json>& changes, const QString& name = QStringLiteral("dev-a")) {
+        SyncV4Materializer materializer;
+        SqliteTransaction transaction(device(name).db());
+        TransactionExecutorImpl executor(transaction);
+        for (const Json& item : changes) materializer.apply(executor, item);
+        transaction.commit();
+    }
+    static Json pulledChange(const char* type, const char* id, Json payload, const char* operation = "UPSERT") {
+        return Json{{"entity_type", type}, {"entity_id", id}, {"operation", operation}, {"payload", std::move(payload)}};
     }
     // A change made elsewhere, appended to the company's log.
     std::int64_t remote(const QString& type, const QString& id, const Json& payload,
