@@ -121,6 +121,8 @@ struct EndOfDayBenchShop {
             gateway = std::make_unique<DbGatewayImpl>(*manager, events);
         }
         fill();
+        // A running shop's day rows were worked out by its start; the open only marked them.
+        SqliteReportRepository(*gateway).rebuildReportDays();
         repository = std::make_unique<EndOfDayRepository>(*gateway);
         recorder = std::make_unique<StatementRecorder>(*gateway);
         recordedRepository = std::make_unique<EndOfDayRepository>(*recorder);
@@ -128,6 +130,9 @@ struct EndOfDayBenchShop {
         reports = std::make_shared<SqliteReportRepository>(*gateway);
         reportService = std::make_unique<ReportService>(reports);
         recordedReportService = std::make_unique<ReportService>(std::make_shared<SqliteReportRepository>(*reportRecorder));
+        // The days the fill marked are worked out by the first read, as a shop's first report does: the
+        // statements recorded are then a report's own, not that one-time work.
+        reportService->getFullReport(march());
         dashboardRecorder = std::make_unique<StatementRecorder>(*gateway);
         fetchRecorder = std::make_unique<StatementRecorder>(*gateway);
         recordedFetches = std::make_unique<EndOfDayRepository>(*fetchRecorder);
