@@ -37,6 +37,17 @@ QString legacySaleFilter(const DayBounds& period, DbArguments& arguments) {
            period.filter(QStringLiteral("s.created_at"), arguments);
 }
 
+// The legacy ledger's sales and cancellations of a period by local day: the day, whether a sale,
+// debit and credit. An order's rows are its delivery's, read with the delivered orders.
+QString legacyLedgerDaySalesSql(const DayBounds& period, bool hasOrders, DbArguments& arguments) {
+    const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), arguments);
+    const QString notOrders =
+        hasOrders ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = ft.reference_id)") : QString();
+    return QStringLiteral("SELECT %1 AS day, ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
+                          "WHERE ft.type IN ('sale', 'cancellation') AND %2%3")
+        .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod, notOrders);
+}
+
 MoneyCents nonNegativeCents(MoneyCents amount) { return amount.isNegative() ? MoneyCents::zero : amount; }
 
 // What a legacy sale took by card: all of what was paid on a card sale, the card part of a
@@ -371,13 +382,7 @@ std::vector<DailyRevenue> SqliteReportRepository::legacyDaily(const DayBounds& p
         // A day the ledger holds is told by the ledger.
         std::map<QString, DayFigures> ledger;
         DbArguments ledgerArguments;
-        const QString inPeriod = period.filter(QStringLiteral("ft.created_at"), ledgerArguments);
-        const QString notOrders = hasObject(QStringLiteral("orders"))
-                                      ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = ft.reference_id)")
-                                      : QString();
-        gateway_.rawQueryEach(QStringLiteral("SELECT %1 AS day, ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
-                                             "WHERE ft.type IN ('sale', 'cancellation') AND %2%3")
-                                  .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod, notOrders),
+        gateway_.rawQueryEach(legacyLedgerDaySalesSql(period, hasObject(QStringLiteral("orders")), ledgerArguments),
                               ledgerArguments, [&](const SqliteStatement& row) {
                                   DayFigures& day = ledger[row.columnText(0)];
                                   const MoneyCents debit = legacyCents(row.columnValue(2));
@@ -601,14 +606,7 @@ void SqliteReportRepository::legacyReportDays(const DayBounds& span, std::map<QS
         });
     if (!hasObject(QStringLiteral("v_financial_ledger"))) return;
     DbArguments ledgerArguments;
-    const QString inPeriod = span.filter(QStringLiteral("ft.created_at"), ledgerArguments);
-    // An order's rows are its delivery's, read with the delivered orders.
-    const QString notOrders = hasObject(QStringLiteral("orders"))
-                                  ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.id = ft.reference_id)")
-                                  : QString();
-    gateway_.rawQueryEach(QStringLiteral("SELECT %1, ft.type = 'sale', ft.debit, ft.credit FROM v_financial_ledger ft "
-                                         "WHERE ft.type IN ('sale', 'cancellation') AND %2%3")
-                              .arg(EndOfDayRepository::sqlDate(QStringLiteral("ft.created_at")), inPeriod, notOrders),
+    gateway_.rawQueryEach(legacyLedgerDaySalesSql(span, hasObject(QStringLiteral("orders")), ledgerArguments),
                           ledgerArguments, [&](const SqliteStatement& row) {
                               ReportDayFigures& day = days[row.columnText(0)];
                               ++day.ledgerRows;
